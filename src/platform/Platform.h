@@ -1,0 +1,67 @@
+#pragma once
+// The narrow seam between the stages and the operating system. The stages
+// include this header and src/platform/Gdi.h only; the build links exactly
+// one side: src/platform/posix or src/platform/win32.
+//
+// Text is wide (UTF-16) on this side of the seam. Each side converts at the
+// edge: to the ANSI code page for settings calls and the page, to whatever
+// the file system takes for paths.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// --- The run -------------------------------------------------------------
+
+// The argument text: everything on the command line after the program's own
+// name and the blanks that follow it, exactly as received.
+std::u16string GetArgumentText();
+
+// The directory search used as the existence test: true when `pattern`
+// names at least one plain file (not a directory, not hidden, not a system
+// file). `*` and `?` in the last path component are wildcards.
+bool SearchFileExists(const std::u16string& pattern);
+
+// Shows one of the program's two messages (caption velmora, OK button only).
+void ShowMessage(const std::u16string& text);
+
+// Shows the standard error report; FailRun calls it just before ending.
+void ShowErrorReport(const std::u16string& text);
+
+// The system's own words for an error number of the platform.
+std::u16string DescribeSystemError(int error);
+
+[[noreturn]] void EndProcess(int status);
+
+// --- Settings --------------------------------------------------------------
+
+// The directory that holds the running program's executable file, and the
+// separator that the settings path puts between it and the file name.
+std::u16string GetProgramDirectory();
+char16_t GetPathSeparator();
+
+// GetPrivateProfileStringA: all texts in the ANSI code page; at most
+// `bufferSize` − 1 bytes of value, then a NUL, go into `buffer`.
+void GetProfileStringAnsi(const std::string& section, const std::string& key,
+                          const std::string& defaultValue, char* buffer, int32_t bufferSize,
+                          const std::string& filePath);
+
+// --- Text ------------------------------------------------------------------
+
+// Wide text to the ANSI code page (code page 932 where the system has none);
+// a character the code page cannot hold becomes "?".
+std::string ToAnsi(std::u16string_view text);
+
+// ANSI code page bytes to wide text.
+std::u16string FromAnsi(std::string_view bytes);
+
+// --- The page file ------------------------------------------------------------
+
+// A page being written. Nothing is visible at the page path until
+// ClosePageFile succeeds; a run that fails before then leaves any earlier page
+// as it was. Every failure ends the run through FailRun.
+struct PageFile;
+PageFile* OpenPageFile(const std::u16string& path);
+void WritePageBytes(PageFile* file, const char* bytes, std::size_t count);
+void ClosePageFile(PageFile* file);
