@@ -21,10 +21,14 @@ enum class BmpStatus {
   BadBitCount,             // a depth that is not 1, 4, 8, 16, 24 or 32
   BadCompression,          // a compression that does not fit the depth
   UnsupportedCompression,  // Huffman, RLE24, JPEG, PNG...
-  BadMasks,                // bit-field masks that cannot be used
-  BadPalette,              // a colour table that cannot be
+  BadMasks,                // bit-field masks that cannot be used (not returned:
+                           //   any masks are accepted, as Windows accepts them)
+  BadPalette,              // a colour table that cannot be (not returned: short
+                           //   and long tables are accepted)
   BadPixelOffset,          // the pixel data cannot start where the file says
-  BadRle,                  // RLE data the Windows loader refuses
+  BadRle,                  // RLE data the Windows loader refuses (not returned:
+                           //   damaged streams decode as far as they go)
+  OutOfMemory,             // the pixels could not be allocated
 };
 
 const char* DescribeBmpStatus(BmpStatus status);

@@ -4,8 +4,13 @@
 // repeated keys and sections, the 1023-byte cut), working on the file's
 // bytes, which are in code page 932.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// The most bytes a value can have: the program reads into a 1024-byte buffer,
+// and one byte is the terminating NUL.
+inline constexpr std::size_t kProfileValueMaxBytes = 1023;
 
 // The bytes GetPrivateProfileStringA would copy before the NUL, when the
 // file's content is `fileBytes`.

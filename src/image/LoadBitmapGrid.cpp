@@ -1,0 +1,70 @@
+#include "image/LoadBitmapGrid.h"
+
+#include <cstring>
+
+#include "image/DSMod.h"
+
+namespace {
+
+// True when a 32-bit surface of width × height pixels stays within 2^31 − 1
+// bytes, so no size computation of the surface or the grid can overflow.
+bool FitsSurface(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return false;
+  return static_cast<int64_t>(width) * height * 4 <= INT32_MAX;
+}
+
+}  // namespace
+
+bool LoadBitmapGrid(const std::u16string& path, PixelGrid& pixels) {
+  // The platform decodes the file in its own depth; one blit into a 32-bit
+  // surface converts every depth to 0x??RRGGBB.
+  const GdiBitmap loaded = GdiLoadImage(path);
+  GdiBitmapRecord record;
+  if (GdiGetObject(loaded, record) == 0) {
+    GdiDeleteObject(loaded);
+    return false;
+  }
+  const int32_t width = record.Width;
+  const int32_t height = record.Height;
+  if (!FitsSurface(width, height)) {
+    // Larger than any 32-bit surface can be: the picture cannot be used.
+    GdiDeleteObject(loaded);
+    return false;
+  }
+
+  const GdiDc memoryDc = GdiCreateCompatibleDc(nullptr);
+  const GdiObject previousBitmap = GdiSelectObject(memoryDc, loaded);
+  const std::vector<uint32_t> noPalette;
+  DibSurface surface = CreateDibSurface(nullptr, 32, width, height, noPalette);
+  GdiBitBlt(surface.MemoryDc, 0, 0, width, height, memoryDc, 0, 0);
+  GdiSelectObject(memoryDc, previousBitmap);
+  GdiDeleteDc(memoryDc);
+  GdiDeleteObject(loaded);
+
+  // Without pixel memory (a surface too large for the system) there is
+  // nothing to read: the picture cannot be used.
+  const int32_t rowBytes = CheckedMul(surface.Width, 4);
+  if (surface.PixelBytes.empty()) {
+    DestroyDibSurface(surface);
+    return false;
+  }
+
+  PixelGrid fresh;
+  fresh.Width = width;
+  fresh.Height = height;
+  AllocateGrid(fresh.Values, width, height);
+
+  // Memory row i holds picture row height − 1 − i.
+  for (int32_t i = 0; i < height; ++i) {
+    const int32_t y = CheckedSub(CheckedSub(height, 1), i);
+    const std::span<const uint8_t> source = CheckedSlice(
+        std::span<const uint8_t>(surface.PixelBytes), ToSize(CheckedMul(i, surface.Stride)), ToSize(rowBytes));
+    const std::span<uint32_t> row = GridRow(fresh, y);
+    if (row.size_bytes() != source.size()) FailIndex();
+    std::memcpy(row.data(), source.data(), source.size());
+    for (uint32_t& value : row) value &= 0x00FFFFFF;
+  }
+  DestroyDibSurface(surface);
+  pixels = std::move(fresh);
+  return true;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Little-endian reads from a byte span, each one checked against the end of
+// the span. Values are put together from single bytes, never by casting a
+// pointer onto the file, so alignment and host byte order do not matter.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace bmp {
+
+class ByteReader {
+public:
+  explicit ByteReader(std::span<const uint8_t> bytes) : Bytes(bytes) {}
+
+  // Moves to `offset` from the start; false (and no move) past the end.
+  bool Seek(size_t offset) {
+    if (offset > Bytes.size()) return false;
+    Position = offset;
+    return true;
+  }
+
+  bool Skip(size_t count) {
+    if (count > Bytes.size() - Position) return false;
+    Position += count;
+    return true;
+  }
+
+  size_t Tell() const { return Position; }
+  size_t Remaining() const { return Bytes.size() - Position; }
+
+  bool ReadU8(uint8_t& value) {
+    if (Remaining() < 1) return false;
+    value = Bytes[Position];
+    Position += 1;
+    return true;
+  }
+
+  bool ReadU16Le(uint16_t& value) {
+    if (Remaining() < 2) return false;
+    value = static_cast<uint16_t>(Bytes[Position] | (Bytes[Position + 1] << 8));
+    Position += 2;
+    return true;
+  }
+
+  bool ReadU32Le(uint32_t& value) {
+    if (Remaining() < 4) return false;
+    value = static_cast<uint32_t>(Bytes[Position]) |
+            (static_cast<uint32_t>(Bytes[Position + 1]) << 8) |
+            (static_cast<uint32_t>(Bytes[Position + 2]) << 16) |
+            (static_cast<uint32_t>(Bytes[Position + 3]) << 24);
+    Position += 4;
+    return true;
+  }
+
+  bool ReadI32Le(int32_t& value) {
+    uint32_t raw = 0;
+    if (!ReadU32Le(raw)) return false;
+    value = static_cast<int32_t>(raw);  // two's complement, defined in C++20
+    return true;
+  }
+
+private:
+  std::span<const uint8_t> Bytes;
+  size_t Position = 0;
+};
+
+}  // namespace bmp

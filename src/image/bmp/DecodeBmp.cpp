@@ -1,0 +1,460 @@
+// Header checks, the colour table and stored (uncompressed) rows. The RLE
+// stream lives in DecodeBmpRle.cpp, bit-field pixels in DecodeBmpMasks.cpp.
+//
+// The result is what the Windows loader followed by a blit into a 32-bit
+// BI_RGB surface gives: 0x00RRGGBB per pixel, row 0 the top row.
+
+#include "image/bmp/DecodeBmp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "image/bmp/BmpLayout.h"
+#include "image/bmp/ByteReader.h"
+
+const char* DescribeBmpStatus(BmpStatus status) {
+  switch (status) {
+    case BmpStatus::Ok: return "ok";
+    case BmpStatus::Truncated: return "the file ends before a header or colour table it needs";
+    case BmpStatus::BadMagic: return "not a BMP file (no \"BM\" at the start)";
+    case BmpStatus::BadHeaderSize: return "unknown bitmap header size";
+    case BmpStatus::UnsupportedHeader: return "unsupported bitmap header (OS/2 2.x or 52/56-byte header)";
+    case BmpStatus::BadDimensions: return "bad picture size (width <= 0 or height 0)";
+    case BmpStatus::TooLarge: return "picture too large (its 32-bit surface would pass 2 GiB)";
+    case BmpStatus::BadPlanes: return "bad number of planes (must be 1)";
+    case BmpStatus::BadBitCount: return "unsupported bits per pixel (must be 1, 4, 8, 16, 24 or 32)";
+    case BmpStatus::BadCompression: return "compression does not fit the bits per pixel";
+    case BmpStatus::UnsupportedCompression: return "unsupported compression (Huffman, RLE24, JPEG, PNG or unknown)";
+    case BmpStatus::BadMasks: return "unusable bit-field masks";
+    case BmpStatus::BadPalette: return "unusable colour table";
+    case BmpStatus::BadPixelOffset: return "the pixel data offset points into the headers or past the end of the file";
+    case BmpStatus::BadRle: return "damaged RLE data";
+    case BmpStatus::OutOfMemory: return "not enough memory for the picture";
+  }
+  return "unknown BMP status";
+}
+
+namespace bmp {
+namespace {
+
+constexpr uint32_t FileHeaderSize = 14;
+constexpr uint32_t CoreHeaderSize = 12;     // OS/2 1.x BITMAPCOREHEADER
+constexpr uint32_t InfoHeaderSize = 40;     // BITMAPINFOHEADER
+constexpr uint32_t V4HeaderSize = 108;
+constexpr uint32_t V5HeaderSize = 124;
+
+constexpr uint32_t BiRgb = 0;
+constexpr uint32_t BiRle8 = 1;
+constexpr uint32_t BiRle4 = 2;
+constexpr uint32_t BiBitfields = 3;        // also OS/2 Huffman 1D with 1 bit
+constexpr uint32_t BiJpeg = 4;             // also OS/2 RLE24 with 24 bits
+constexpr uint32_t BiPng = 5;
+constexpr uint32_t BiAlphaBitfields = 6;
+
+constexpr uint64_t MaxSurfaceBytes = 0x7FFFFFFFu;
+
+// Header sizes Windows' loader refuses although they are real formats:
+// OS/2 2.x (16 and 64 bytes) and the 52/56-byte headers (V2 and V3).
+bool IsRefusedHeaderSize(uint32_t size) {
+  return size == 16 || size == 64 || size == 52 || size == 56;
+}
+
+// The header fields the checks need, whichever header they came from.
+struct RawHeader {
+  uint32_t OffBits = 0;
+  uint32_t HeaderSize = 0;
+  int64_t Width = 0;
+  int64_t Height = 0;
+  uint16_t Planes = 0;
+  uint16_t BitCount = 0;
+  uint32_t Compression = BiRgb;
+  uint32_t SizeImage = 0;
+  uint32_t ClrUsed = 0;
+  bool HasHeaderMasks = false;  // V4/V5 carry the masks in the header
+  std::array<uint32_t, 3> HeaderMasks{};
+};
+
+BmpStatus ReadHeaders(std::span<const uint8_t> file, RawHeader& header) {
+  ByteReader reader(file);
+  uint8_t b0 = 0;
+  uint8_t b1 = 0;
+  if (!reader.ReadU8(b0) || !reader.ReadU8(b1)) return BmpStatus::Truncated;
+  if (b0 != 'B' || b1 != 'M') return BmpStatus::BadMagic;
+
+  uint32_t fileSize = 0;
+  uint16_t reserved1 = 0;
+  uint16_t reserved2 = 0;
+  if (!reader.ReadU32Le(fileSize) || !reader.ReadU16Le(reserved1) ||
+      !reader.ReadU16Le(reserved2) || !reader.ReadU32Le(header.OffBits) ||
+      !reader.ReadU32Le(header.HeaderSize)) {
+    return BmpStatus::Truncated;
+  }
+  // bfSize and the reserved words are ignored, as Windows ignores them.
+
+  const uint32_t size = header.HeaderSize;
+  if (IsRefusedHeaderSize(size)) return BmpStatus::UnsupportedHeader;
+  if (size != CoreHeaderSize && size != InfoHeaderSize && size != V4HeaderSize &&
+      size != V5HeaderSize) {
+    return BmpStatus::BadHeaderSize;
+  }
+  if (reader.Remaining() < size - 4) return BmpStatus::Truncated;
+
+  if (size == CoreHeaderSize) {
+    // 16-bit unsigned sizes: an OS/2 1.x picture is always bottom-up.
+    uint16_t width = 0;
+    uint16_t height = 0;
+    reader.ReadU16Le(width);
+    reader.ReadU16Le(height);
+    reader.ReadU16Le(header.Planes);
+    reader.ReadU16Le(header.BitCount);
+    header.Width = width;
+    header.Height = height;
+    return BmpStatus::Ok;
+  }
+
+  int32_t width = 0;
+  int32_t height = 0;
+  uint32_t xDensity = 0;
+  uint32_t yDensity = 0;
+  uint32_t clrImportant = 0;
+  reader.ReadI32Le(width);
+  reader.ReadI32Le(height);
+  reader.ReadU16Le(header.Planes);
+  reader.ReadU16Le(header.BitCount);
+  reader.ReadU32Le(header.Compression);
+  reader.ReadU32Le(header.SizeImage);
+  reader.ReadU32Le(xDensity);
+  reader.ReadU32Le(yDensity);
+  reader.ReadU32Le(header.ClrUsed);
+  reader.ReadU32Le(clrImportant);
+  header.Width = width;
+  header.Height = height;
+  if (size >= V4HeaderSize) {
+    header.HasHeaderMasks = true;
+    for (uint32_t& mask : header.HeaderMasks) reader.ReadU32Le(mask);
+  }
+  return BmpStatus::Ok;
+}
+
+// Which row loop a depth and compression need, or why they are refused.
+BmpStatus ChooseKind(uint16_t bitCount, uint32_t compression, PixelKind& kind) {
+  if (compression == BiJpeg || compression == BiPng) return BmpStatus::UnsupportedCompression;
+  switch (bitCount) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: return BmpStatus::BadBitCount;
+  }
+  switch (compression) {
+    case BiRgb:
+      switch (bitCount) {
+        case 1: kind = PixelKind::Indexed1; break;
+        case 4: kind = PixelKind::Indexed4; break;
+        case 8: kind = PixelKind::Indexed8; break;
+        case 16: kind = PixelKind::Masks16; break;
+        case 24: kind = PixelKind::Rgb24; break;
+        default: kind = PixelKind::Rgb32; break;
+      }
+      return BmpStatus::Ok;
+    case BiRle8:
+      if (bitCount != 8) return BmpStatus::BadCompression;
+      kind = PixelKind::Rle8;
+      return BmpStatus::Ok;
+    case BiRle4:
+      if (bitCount != 4) return BmpStatus::BadCompression;
+      kind = PixelKind::Rle4;
+      return BmpStatus::Ok;
+    case BiBitfields:
+    case BiAlphaBitfields:
+      if (bitCount == 16) {
+        kind = PixelKind::Masks16;
+        return BmpStatus::Ok;
+      }
+      if (bitCount == 32) {
+        kind = PixelKind::Masks32;
+        return BmpStatus::Ok;
+      }
+      // Compression 3 with one bit per pixel is OS/2's Huffman 1D coding.
+      if (compression == BiBitfields && bitCount == 1) return BmpStatus::UnsupportedCompression;
+      return BmpStatus::BadCompression;
+    default:
+      return BmpStatus::UnsupportedCompression;
+  }
+}
+
+}  // namespace
+
+BmpStatus ValidateBmp(std::span<const uint8_t> file, BmpLayout& layout) {
+  RawHeader header;
+  if (const BmpStatus status = ReadHeaders(file, header); status != BmpStatus::Ok) return status;
+
+  if (header.Width <= 0 || header.Height == 0 ||
+      header.Height == std::numeric_limits<int32_t>::min()) {
+    return BmpStatus::BadDimensions;
+  }
+  const bool topDown = header.Height < 0;
+  const int64_t height = topDown ? -header.Height : header.Height;
+  if (static_cast<uint64_t>(header.Width) * static_cast<uint64_t>(height) * 4u > MaxSurfaceBytes) {
+    return BmpStatus::TooLarge;
+  }
+  if (header.Planes != 1) return BmpStatus::BadPlanes;
+
+  PixelKind kind = PixelKind::Indexed8;
+  if (const BmpStatus status = ChooseKind(header.BitCount, header.Compression, kind);
+      status != BmpStatus::Ok) {
+    return status;
+  }
+
+  const size_t fileSize = file.size();
+  size_t headersEnd = FileHeaderSize + header.HeaderSize;  // fits: checked by ReadHeaders
+
+  // Bit-field masks: in the V4/V5 header, or right after a 40-byte header
+  // (three masks, four for BI_ALPHABITFIELDS; the alpha mask is not used).
+  const bool bitfields =
+      header.Compression == BiBitfields || header.Compression == BiAlphaBitfields;
+  std::array<uint32_t, 3> masks{};
+  if (bitfields) {
+    if (header.HasHeaderMasks) {
+      masks = header.HeaderMasks;
+    } else {
+      const size_t maskBytes = header.Compression == BiAlphaBitfields ? 16 : 12;
+      ByteReader reader(file);
+      if (!reader.Seek(headersEnd) || reader.Remaining() < maskBytes) return BmpStatus::Truncated;
+      for (uint32_t& mask : masks) reader.ReadU32Le(mask);
+      headersEnd += maskBytes;
+    }
+  } else if (header.BitCount == 16) {
+    masks = {0x7C00u, 0x03E0u, 0x001Fu};  // 16-bit BI_RGB is 5-5-5
+  } else if (header.BitCount == 32) {
+    masks = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+  }
+  // 32-bit fields that are plain bytes B, G, R take the faster byte loop.
+  if (kind == PixelKind::Masks32 && masks == std::array<uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu}) {
+    kind = PixelKind::Rgb32;
+  }
+
+  // Colour table. Its length is biClrUsed (0 meaning the depth's full
+  // size), capped at 256 entries, the most any picture can index; only the
+  // entries a pixel can reach are read. The 12-byte header has no
+  // biClrUsed and always a full table of 3-byte entries.
+  const bool core = header.HeaderSize == CoreHeaderSize;
+  const size_t entrySize = core ? 3 : 4;
+  uint32_t tableEntries = 0;
+  if (core) {
+    tableEntries = header.BitCount <= 8 ? (1u << header.BitCount) : 0u;
+  } else if (header.ClrUsed == 0) {
+    tableEntries = header.BitCount <= 8 ? (1u << header.BitCount) : 0u;
+  } else {
+    tableEntries = std::min<uint32_t>(header.ClrUsed, 256u);
+  }
+  uint32_t entriesToRead = 0;
+  if (header.BitCount <= 8) {
+    entriesToRead = std::min<uint32_t>(tableEntries, 1u << header.BitCount);
+    if (headersEnd > fileSize || fileSize - headersEnd < entriesToRead * entrySize) {
+      return BmpStatus::Truncated;
+    }
+  }
+  const size_t tableEnd = headersEnd + tableEntries * entrySize;
+
+  // Pixel data: at bfOffBits, or right after the colour table when
+  // bfOffBits is 0. It may overlap the colour table (a table longer than the
+  // gap before the pixels) but not the headers, and may not start past the
+  // end of the file.
+  const size_t pixelOffset = header.OffBits == 0 ? tableEnd : header.OffBits;
+  if (pixelOffset < headersEnd || pixelOffset > fileSize) return BmpStatus::BadPixelOffset;
+
+  size_t pixelBytes = fileSize - pixelOffset;
+  if ((kind == PixelKind::Rle4 || kind == PixelKind::Rle8) && header.SizeImage != 0) {
+    // An RLE stream ends at biSizeImage when that comes before the end of
+    // the file.
+    pixelBytes = std::min<size_t>(pixelBytes, header.SizeImage);
+  }
+
+  const uint64_t stride = (static_cast<uint64_t>(header.Width) * header.BitCount + 31u) / 32u * 4u;
+
+  layout.Width = static_cast<int32_t>(header.Width);
+  layout.Height = static_cast<int32_t>(height);
+  layout.TopDown = topDown;
+  layout.BitCount = header.BitCount;
+  layout.Kind = kind;
+  layout.PaletteOffset = headersEnd;
+  layout.PaletteEntrySize = entrySize;
+  layout.PaletteEntries = entriesToRead;
+  layout.Masks = masks;
+  layout.PixelOffset = pixelOffset;
+  layout.PixelBytes = pixelBytes;
+  layout.Stride = static_cast<size_t>(stride);
+  return BmpStatus::Ok;
+}
+
+namespace {
+
+std::array<uint32_t, 256> ReadPalette(std::span<const uint8_t> file, const BmpLayout& layout) {
+  // Entries the table does not have stay 0: an index past the table is black.
+  std::array<uint32_t, 256> palette{};
+  ByteReader reader(file);
+  reader.Seek(layout.PaletteOffset);
+  for (uint32_t i = 0; i < layout.PaletteEntries; ++i) {
+    uint8_t blue = 0;
+    uint8_t green = 0;
+    uint8_t red = 0;
+    reader.ReadU8(blue);
+    reader.ReadU8(green);
+    reader.ReadU8(red);
+    if (layout.PaletteEntrySize == 4) reader.Skip(1);
+    palette[i] = (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
+  }
+  return palette;
+}
+
+void DecodeRow1(const uint8_t* row, uint32_t* out, int32_t width, const uint32_t* palette) {
+  const int32_t fullBytes = width / 8;
+  for (int32_t b = 0; b < fullBytes; ++b) {
+    const uint32_t v = row[b];
+    out[0] = palette[(v >> 7) & 1u];
+    out[1] = palette[(v >> 6) & 1u];
+    out[2] = palette[(v >> 5) & 1u];
+    out[3] = palette[(v >> 4) & 1u];
+    out[4] = palette[(v >> 3) & 1u];
+    out[5] = palette[(v >> 2) & 1u];
+    out[6] = palette[(v >> 1) & 1u];
+    out[7] = palette[v & 1u];
+    out += 8;
+  }
+  const int32_t rest = width % 8;
+  if (rest != 0) {
+    const uint32_t v = row[fullBytes];
+    for (int32_t i = 0; i < rest; ++i) out[i] = palette[(v >> (7 - i)) & 1u];
+  }
+}
+
+void DecodeRow4(const uint8_t* row, uint32_t* out, int32_t width, const uint32_t* palette) {
+  const int32_t fullBytes = width / 2;
+  for (int32_t b = 0; b < fullBytes; ++b) {
+    const uint32_t v = row[b];
+    out[0] = palette[v >> 4];
+    out[1] = palette[v & 15u];
+    out += 2;
+  }
+  if (width % 2 != 0) out[0] = palette[row[fullBytes] >> 4];
+}
+
+void DecodeRow8(const uint8_t* row, uint32_t* out, int32_t width, const uint32_t* palette) {
+  for (int32_t x = 0; x < width; ++x) out[x] = palette[row[x]];
+}
+
+void DecodeRow24(const uint8_t* row, uint32_t* out, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    out[x] = (uint32_t{row[2]} << 16) | (uint32_t{row[1]} << 8) | row[0];
+    row += 3;
+  }
+}
+
+void DecodeRow32(const uint8_t* row, uint32_t* out, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    out[x] = (uint32_t{row[2]} << 16) | (uint32_t{row[1]} << 8) | row[0];
+    row += 4;
+  }
+}
+
+// Runs `decodeRow(rowBytes, out)` for every stored row. A row the file
+// holds only part of is decoded from a zero-filled copy; rows past the end
+// of the data get `missingPixel`, the colour a row of zero bytes gives.
+template <typename RowDecoder>
+void DecodeStoredRows(std::span<const uint8_t> data, const BmpLayout& layout,
+                      uint32_t* pixels, uint32_t missingPixel, RowDecoder decodeRow) {
+  const size_t width = static_cast<size_t>(layout.Width);
+  const size_t rowBytes = (width * layout.BitCount + 7) / 8;
+  const size_t height = static_cast<size_t>(layout.Height);
+  const size_t available = data.size();
+  std::vector<uint8_t> partial;
+  for (size_t r = 0; r < height; ++r) {
+    const size_t outRow = layout.TopDown ? r : height - 1 - r;
+    uint32_t* out = pixels + outRow * width;
+    const size_t start = r * layout.Stride;
+    if (start <= available && available - start >= rowBytes) {
+      decodeRow(data.data() + start, out);
+    } else if (start < available) {
+      partial.assign(rowBytes, 0);
+      std::memcpy(partial.data(), data.data() + start, available - start);
+      decodeRow(partial.data(), out);
+    } else {
+      std::fill(out, out + width, missingPixel);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bmp
+
+BmpStatus DecodeBmp(std::span<const uint8_t> file, BmpImage& image) {
+  using namespace bmp;
+  BmpLayout layout;
+  if (const BmpStatus status = ValidateBmp(file, layout); status != BmpStatus::Ok) return status;
+
+  const std::array<uint32_t, 256> palette = ReadPalette(file, layout);
+  const std::span<const uint8_t> data = file.subspan(layout.PixelOffset, layout.PixelBytes);
+  const int32_t width = layout.Width;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(layout.Height);
+
+  try {
+    std::vector<uint32_t> pixels;
+    const uint32_t* pal = palette.data();
+    switch (layout.Kind) {
+      case PixelKind::Rle4:
+      case PixelKind::Rle8:
+        pixels.assign(count, palette[0]);  // pixels the stream never writes
+        DecodeRle(data, layout, palette, pixels);
+        break;
+      case PixelKind::Indexed1:
+        pixels.resize(count);
+        DecodeStoredRows(data, layout, pixels.data(), palette[0],
+                         [&](const uint8_t* row, uint32_t* out) { DecodeRow1(row, out, width, pal); });
+        break;
+      case PixelKind::Indexed4:
+        pixels.resize(count);
+        DecodeStoredRows(data, layout, pixels.data(), palette[0],
+                         [&](const uint8_t* row, uint32_t* out) { DecodeRow4(row, out, width, pal); });
+        break;
+      case PixelKind::Indexed8:
+        pixels.resize(count);
+        DecodeStoredRows(data, layout, pixels.data(), palette[0],
+                         [&](const uint8_t* row, uint32_t* out) { DecodeRow8(row, out, width, pal); });
+        break;
+      case PixelKind::Rgb24:
+        pixels.resize(count);
+        DecodeStoredRows(data, layout, pixels.data(), 0,
+                         [&](const uint8_t* row, uint32_t* out) { DecodeRow24(row, out, width); });
+        break;
+      case PixelKind::Rgb32:
+        pixels.resize(count);
+        DecodeStoredRows(data, layout, pixels.data(), 0,
+                         [&](const uint8_t* row, uint32_t* out) { DecodeRow32(row, out, width); });
+        break;
+      case PixelKind::Masks16:
+      case PixelKind::Masks32: {
+        const std::array<MaskChannel, 3> channels{MakeMaskChannel(layout.Masks[0]),
+                                                  MakeMaskChannel(layout.Masks[1]),
+                                                  MakeMaskChannel(layout.Masks[2])};
+        pixels.resize(count);
+        if (layout.Kind == PixelKind::Masks16) {
+          DecodeStoredRows(data, layout, pixels.data(), 0, [&](const uint8_t* row, uint32_t* out) {
+            DecodeMaskRow16(row, out, width, channels);
+          });
+        } else {
+          DecodeStoredRows(data, layout, pixels.data(), 0, [&](const uint8_t* row, uint32_t* out) {
+            DecodeMaskRow32(row, out, width, channels);
+          });
+        }
+        break;
+      }
+    }
+    image.Width = width;
+    image.Height = layout.Height;
+    image.Pixels = std::move(pixels);
+  } catch (const std::bad_alloc&) {
+    return BmpStatus::OutOfMemory;
+  }
+  return BmpStatus::Ok;
+}

@@ -1,0 +1,121 @@
+#include "page/WritePuzzlePage.h"
+
+#include <string_view>
+
+#include "platform/Platform.h"
+#include "settings/PageSettings.h"
+
+namespace {
+
+// The page is assembled in a large buffer and handed to the file in big
+// blocks. The code page is stateless, so converting each piece of a line on
+// its own gives the same bytes as converting the whole line: every setting
+// and clue is converted once, and the lines are put together from bytes.
+
+struct PageOutput {
+  PageFile* File = nullptr;
+  std::string Buffer;
+};
+
+constexpr std::size_t PageBufferCapacity = std::size_t{1} << 20;
+
+void Flush(PageOutput& out) {
+  if (!out.Buffer.empty()) WritePageBytes(out.File, out.Buffer.data(), out.Buffer.size());
+  out.Buffer.clear();
+}
+
+void Put(PageOutput& out, std::string_view bytes) {
+  if (out.Buffer.size() + bytes.size() > PageBufferCapacity) {
+    Flush(out);
+    if (bytes.size() > PageBufferCapacity) {
+      WritePageBytes(out.File, bytes.data(), bytes.size());
+      return;
+    }
+  }
+  out.Buffer.append(bytes);
+}
+
+// The line ending of every line, the last one included.
+constexpr std::string_view LineEnd = "\r\n";
+
+// Every piece of the page that depends on the settings or the clues, already
+// in the ANSI code page.
+struct EncodedPieces {
+  std::string TableStart;   // <TABLE border=1>
+  std::string CornerLine;   // <TR><TD>　</TD>
+  std::string HeaderStart;  // <TD valign="bottom" align="center" width="14">
+  std::string RowStart;     // <TR height="14"><TD align="right">
+  std::string FillCell;     // <TD bgcolor="#000000">　</TD>
+  std::string EmptyCell;    // <TD bgcolor="#FFFFFF">　</TD>
+  std::vector<std::string> ColumnClues;
+  std::vector<std::string> RowClues;
+};
+
+std::vector<std::string> EncodeClues(const ClueList& clues) {
+  std::vector<std::string> encoded;
+  encoded.reserve(clues.size());
+  for (const std::u16string& clue : clues) encoded.push_back(ToAnsi(clue));
+  return encoded;
+}
+
+EncodedPieces EncodePieces(const ClueList& rowClues, const ClueList& columnClues) {
+  // U+3000, the full-width space of the corner cell and of every colour cell.
+  const std::u16string wideSpace = u"\u3000";
+  EncodedPieces pieces;
+  pieces.TableStart = ToAnsi(u"<TABLE " + PageSettings.BorderStyle + u">");
+  pieces.CornerLine = ToAnsi(u"<TR><TD>" + wideSpace + u"</TD>");
+  pieces.HeaderStart = ToAnsi(u"<TD valign=\"bottom\" align=\"center\" width=\"" + PageSettings.CellSize + u"\">");
+  pieces.RowStart = ToAnsi(u"<TR height=\"" + PageSettings.CellSize + u"\"><TD align=\"right\">");
+  pieces.FillCell = ToAnsi(u"<TD bgcolor=\"" + PageSettings.FillColor + u"\">" + wideSpace + u"</TD>");
+  pieces.FillCell += LineEnd;
+  pieces.EmptyCell = ToAnsi(u"<TD bgcolor=\"" + PageSettings.EmptyColor + u"\">" + wideSpace + u"</TD>");
+  pieces.EmptyCell += LineEnd;
+  pieces.ColumnClues = EncodeClues(columnClues);
+  pieces.RowClues = EncodeClues(rowClues);
+  return pieces;
+}
+
+void PutLine(PageOutput& out, std::string_view text) {
+  Put(out, text);
+  Put(out, LineEnd);
+}
+
+enum class TableKind { Puzzle, Solution };
+
+void PutTable(PageOutput& out, const EncodedPieces& pieces, const CellGrid& cells, TableKind kind) {
+  PutLine(out, pieces.TableStart);
+  PutLine(out, pieces.CornerLine);
+  for (int32_t x = 0; x < cells.Width; ++x) {
+    Put(out, pieces.HeaderStart);
+    Put(out, CheckedAt(pieces.ColumnClues, x));
+    PutLine(out, "</td>");
+  }
+  PutLine(out, "</TR>");
+  for (int32_t y = 0; y < cells.Height; ++y) {
+    const std::span<const int32_t> row = GridRow(cells, y);
+    Put(out, pieces.RowStart);
+    Put(out, CheckedAt(pieces.RowClues, y));
+    PutLine(out, "</TD>");
+    if (kind == TableKind::Puzzle) {
+      for (std::size_t x = 0; x < row.size(); ++x) Put(out, "<TD>&nbsp</TD>\r\n");
+    } else {
+      for (const int32_t cell : row) Put(out, cell > 0 ? pieces.FillCell : pieces.EmptyCell);
+    }
+    PutLine(out, "</TR>");
+  }
+  PutLine(out, "</TABLE><P>");
+}
+
+}  // namespace
+
+void WritePuzzlePage(const std::u16string& pagePath, const CellGrid& cells, const ClueList& rowClues,
+                     const ClueList& columnClues) {
+  const EncodedPieces pieces = EncodePieces(rowClues, columnClues);
+  PageOutput out;
+  out.Buffer.reserve(PageBufferCapacity);
+  out.File = OpenPageFile(pagePath);
+  PutTable(out, pieces, cells, TableKind::Puzzle);
+  PutTable(out, pieces, cells, TableKind::Solution);
+  Flush(out);
+  ClosePageFile(out.File);
+}

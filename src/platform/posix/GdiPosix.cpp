@@ -1,0 +1,238 @@
+// The graphics calls of the bitmap loader and the DIB surface, emulated on
+// POSIX. Only what the program uses is here: a picture loaded from a BMP file
+// by the program's own decoder, memory device contexts, 32-bit DIB sections,
+// and a copying blit into a 32-bit DIB section.
+//
+// Handles are checked against the live objects, so a stale or foreign
+// handle does nothing, as the Windows calls do with an invalid handle.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+
+#include "core/Utf.h"
+#include "image/bmp/DecodeBmp.h"
+#include "platform/Gdi.h"
+#include "platform/posix/GdiPosix.h"
+
+namespace {
+
+enum class ObjectKind { LoadedPicture, DibSection, MemoryDc, StockBitmap };
+
+struct GdiEntity {
+  ObjectKind Kind;
+  explicit GdiEntity(ObjectKind kind) : Kind(kind) {}
+  virtual ~GdiEntity() = default;
+};
+
+// A picture as the decoder gives it: rows top first, 0x00RRGGBB.
+struct LoadedPicture : GdiEntity {
+  BmpImage Image;
+  LoadedPicture() : GdiEntity(ObjectKind::LoadedPicture) {}
+};
+
+// Pixel memory of Height rows of Stride bytes, bottom row first.
+struct DibSection : GdiEntity {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t BitCount = 0;
+  std::size_t Stride = 0;
+  uint8_t* Memory = nullptr;
+  DibSection() : GdiEntity(ObjectKind::DibSection) {}
+  ~DibSection() override { std::free(Memory); }
+};
+
+// The 1 × 1 bitmap every new memory device context starts with.
+struct StockBitmap : GdiEntity {
+  StockBitmap() : GdiEntity(ObjectKind::StockBitmap) {}
+};
+
+struct MemoryDc : GdiEntity {
+  GdiEntity* Selected;
+  explicit MemoryDc(GdiEntity* stock) : GdiEntity(ObjectKind::MemoryDc), Selected(stock) {}
+};
+
+StockBitmap TheStockBitmap;
+std::unordered_set<GdiEntity*> LiveObjects;
+
+GdiEntity* Live(void* handle) {
+  auto* entity = static_cast<GdiEntity*>(handle);
+  if (entity == &TheStockBitmap) return entity;
+  return LiveObjects.count(entity) != 0 ? entity : nullptr;
+}
+
+template <typename T>
+T* LiveAs(void* handle, ObjectKind kind) {
+  GdiEntity* entity = Live(handle);
+  return entity != nullptr && entity->Kind == kind ? static_cast<T*>(entity) : nullptr;
+}
+
+template <typename T>
+T* Register(T* entity) {
+  LiveObjects.insert(entity);
+  return entity;
+}
+
+// The file's bytes, mapped rather than copied: the decoder reads them once.
+struct MappedFile {
+  const uint8_t* Bytes = nullptr;
+  std::size_t Size = 0;
+};
+
+bool MapFile(const std::string& path, MappedFile& mapped) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat status;
+  bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+  if (ok) {
+    void* address = mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+    ok = address != MAP_FAILED;
+    if (ok) {
+      mapped.Bytes = static_cast<const uint8_t*>(address);
+      mapped.Size = static_cast<std::size_t>(status.st_size);
+    }
+  }
+  close(descriptor);
+  return ok;
+}
+
+void UnmapFile(MappedFile& mapped) {
+  munmap(const_cast<uint8_t*>(mapped.Bytes), mapped.Size);
+  mapped = {};
+}
+
+// Copies the overlap of `source` (rows top first) into a 32-bit DIB section
+// (rows bottom first) at (x, y), clipped to both.
+void CopyInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t height, const BmpImage& source,
+              int32_t sourceX, int32_t sourceY) {
+  // Work in 64 bits: the clip bounds are sums of caller values.
+  const int64_t left = std::max({int64_t{0}, int64_t{x}, int64_t{x} - sourceX});
+  const int64_t top = std::max({int64_t{0}, int64_t{y}, int64_t{y} - sourceY});
+  const int64_t right =
+      std::min({int64_t{x} + width, int64_t{dest.Width}, int64_t{x} - sourceX + source.Width});
+  const int64_t bottom =
+      std::min({int64_t{y} + height, int64_t{dest.Height}, int64_t{y} - sourceY + source.Height});
+  if (left >= right || top >= bottom) return;
+  const std::size_t count = static_cast<std::size_t>(right - left);
+  for (int64_t row = top; row < bottom; ++row) {
+    const std::size_t sourceRow = static_cast<std::size_t>(row - y + sourceY);
+    const std::size_t sourceColumn = static_cast<std::size_t>(left - x + sourceX);
+    const uint32_t* from = source.Pixels.data() + sourceRow * static_cast<std::size_t>(source.Width) + sourceColumn;
+    uint8_t* to = dest.Memory + static_cast<std::size_t>(dest.Height - 1 - row) * dest.Stride +
+                  static_cast<std::size_t>(left) * 4;
+    std::memcpy(to, from, count * 4);
+  }
+}
+
+}  // namespace
+
+GdiBitmap GdiLoadImage(const std::u16string& path) {
+  MappedFile file;
+  if (!MapFile(Utf8FromWide(path), file)) return nullptr;
+  auto* picture = new (std::nothrow) LoadedPicture;
+  BmpStatus status = BmpStatus::Ok;
+  if (picture != nullptr) {
+    try {
+      status = DecodeBmp(std::span<const uint8_t>(file.Bytes, file.Size), picture->Image);
+    } catch (const std::bad_alloc&) {
+      status = BmpStatus::TooLarge;  // the system cannot hold the picture
+    }
+  }
+  UnmapFile(file);
+  if (picture == nullptr || status != BmpStatus::Ok) {
+    delete picture;
+    return nullptr;
+  }
+  return Register(picture);
+}
+
+int32_t GdiGetObject(GdiBitmap bitmap, GdiBitmapRecord& record) {
+  GdiEntity* entity = Live(bitmap);
+  if (entity == nullptr) return 0;
+  if (entity->Kind == ObjectKind::LoadedPicture) {
+    const auto* picture = static_cast<LoadedPicture*>(entity);
+    record.Width = picture->Image.Width;
+    record.Height = picture->Image.Height;
+  } else if (entity->Kind == ObjectKind::DibSection) {
+    const auto* dib = static_cast<DibSection*>(entity);
+    record.Width = dib->Width;
+    record.Height = dib->Height;
+  } else {
+    return 0;
+  }
+  return 32;  // the size of BITMAP, as GetObjectA reports it
+}
+
+GdiDc GdiCreateCompatibleDc(GdiDc) { return Register(new MemoryDc(&TheStockBitmap)); }
+
+GdiObject GdiSelectObject(GdiDc dc, GdiObject object) {
+  auto* context = LiveAs<MemoryDc>(dc, ObjectKind::MemoryDc);
+  GdiEntity* entity = Live(object);
+  if (context == nullptr || entity == nullptr || entity->Kind == ObjectKind::MemoryDc) return nullptr;
+  GdiEntity* previous = context->Selected;
+  context->Selected = entity;
+  return previous;
+}
+
+GdiBitmap GdiCreateDibSection(GdiDc, const GdiBitmapInfo& info, void** bits) {
+  *bits = nullptr;
+  // Only what the program makes: bottom-up BI_RGB surfaces of 32 bits.
+  if (info.BitCount != 32 || info.Compression != 0 || info.Width <= 0 || info.Height <= 0) return nullptr;
+  const int64_t stride = int64_t{info.Width} * 4;
+  const int64_t bytes = stride * info.Height;
+  if (bytes > INT32_MAX) return nullptr;
+  auto* dib = new (std::nothrow) DibSection;
+  if (dib == nullptr) return nullptr;
+  dib->Memory = static_cast<uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1));
+  if (dib->Memory == nullptr) {
+    delete dib;
+    return nullptr;
+  }
+  dib->Width = info.Width;
+  dib->Height = info.Height;
+  dib->BitCount = info.BitCount;
+  dib->Stride = static_cast<std::size_t>(stride);
+  *bits = dib->Memory;
+  return Register(dib);
+}
+
+void GdiBitBlt(GdiDc dest, int32_t x, int32_t y, int32_t width, int32_t height, GdiDc source, int32_t sourceX,
+               int32_t sourceY) {
+  auto* destDc = LiveAs<MemoryDc>(dest, ObjectKind::MemoryDc);
+  auto* sourceDc = LiveAs<MemoryDc>(source, ObjectKind::MemoryDc);
+  if (destDc == nullptr || sourceDc == nullptr || width <= 0 || height <= 0) return;
+  if (destDc->Selected->Kind != ObjectKind::DibSection || sourceDc->Selected->Kind != ObjectKind::LoadedPicture) {
+    return;
+  }
+  CopyInto(*static_cast<DibSection*>(destDc->Selected), x, y, width, height,
+           static_cast<LoadedPicture*>(sourceDc->Selected)->Image, sourceX, sourceY);
+}
+
+void GdiDeleteObject(GdiObject object) {
+  GdiEntity* entity = Live(object);
+  if (entity == nullptr || entity == &TheStockBitmap || entity->Kind == ObjectKind::MemoryDc) return;
+  // An object still selected into a device context is not deleted, as on
+  // Windows; the program always selects it out first.
+  for (GdiEntity* other : LiveObjects) {
+    if (other->Kind == ObjectKind::MemoryDc && static_cast<MemoryDc*>(other)->Selected == entity) return;
+  }
+  LiveObjects.erase(entity);
+  delete entity;
+}
+
+void GdiDeleteDc(GdiDc dc) {
+  auto* context = LiveAs<MemoryDc>(dc, ObjectKind::MemoryDc);
+  if (context == nullptr) return;
+  LiveObjects.erase(context);
+  delete context;
+}
+
+std::size_t GdiLiveObjectCount() { return LiveObjects.size(); }

@@ -1,0 +1,286 @@
+// The POSIX side of the platform: arguments, the existence test, messages on
+// standard error, the program's directory, the settings reader and the page
+// file.
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/FailRun.h"
+#include "core/Utf.h"
+#include "platform/Platform.h"
+#include "platform/posix/IniPosix.h"
+#include "platform/posix/PosixArguments.h"
+
+namespace {
+
+std::vector<std::string> ProgramArguments;
+
+void WriteToStandardError(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+// --- The existence test ---------------------------------------------------
+
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+// `*` matches any run of characters, `?` any one; nothing else is special.
+bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0;
+  std::size_t starPattern = std::string_view::npos, starName = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p, ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starPattern = p++, starName = n;
+    } else if (starPattern != std::string_view::npos) {
+      p = starPattern + 1, n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// A plain file, as a directory search yields it: a regular file (symbolic
+// links followed) whose name does not mark it hidden.
+bool IsPlainFile(const std::string& path, std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// --- The page file ------------------------------------------------------
+
+constexpr char16_t CannotCreatePage[] = u"ページファイルを作れません (cannot create the page file)";
+constexpr char16_t CannotWritePage[] = u"ページファイルに書き込めません (cannot write the page file)";
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+void RemovePartialPage(void* context);
+
+}  // namespace
+
+struct PageFile {
+  std::u16string PagePath;  // as the run names it, for reports
+  std::string Target;       // where the finished page goes
+  std::string Partial;      // the page while it is written
+  int Descriptor = -1;
+};
+
+namespace {
+
+void RemovePartialPage(void* context) {
+  auto* file = static_cast<PageFile*>(context);
+  if (file->Descriptor >= 0) close(file->Descriptor);
+  file->Descriptor = -1;
+  unlink(file->Partial.c_str());
+}
+
+// The page replaces a file that a link points to, not the link itself.
+std::string ResolveTarget(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    if (char* resolved = realpath(path.c_str(), nullptr)) {
+      std::string target(resolved);
+      std::free(resolved);
+      return target;
+    }
+  }
+  return path;
+}
+
+// An existing page must be a file the user may write, as opening it for
+// output would demand: not a directory, not read-only.
+void CheckReplaceable(const PageFile& file, mode_t& mode) {
+  struct stat status;
+  if (stat(file.Target.c_str(), &status) != 0) {
+    if (errno == ENOENT) return;
+    FailRun(CannotCreatePage, file.PagePath, errno);
+  }
+  if (S_ISDIR(status.st_mode)) FailRun(CannotCreatePage, file.PagePath, EISDIR);
+  if (!S_ISREG(status.st_mode)) FailRun(CannotCreatePage, file.PagePath, EINVAL);
+  // Write bits are tested as well as access(): the superuser passes access()
+  // for any file, but a read-only page is still not to be replaced.
+  if ((status.st_mode & 0222) == 0 || access(file.Target.c_str(), W_OK) != 0) {
+    FailRun(CannotCreatePage, file.PagePath, EACCES);
+  }
+  mode = status.st_mode & 07777;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+// --- The run -------------------------------------------------------------------
+
+void SetProgramArguments(int argc, char** argv) {
+  ProgramArguments.clear();
+  for (int i = 1; i < argc; ++i) ProgramArguments.emplace_back(argv[i]);
+}
+
+std::u16string GetArgumentText() {
+  // The shell has already split the command line at blanks; joining the
+  // pieces with single blanks gives back a path with blanks that was typed
+  // without quotes.
+  std::string text;
+  for (std::size_t i = 0; i < ProgramArguments.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += ProgramArguments[i];
+  }
+  return WideFromUtf8(text);
+}
+
+bool SearchFileExists(const std::u16string& pattern) {
+  const std::string path = Utf8FromWide(pattern);
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  if (!HasWildcard(name)) return IsPlainFile(path, name);
+
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return false;
+  bool found = false;
+  while (!found) {
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) break;
+    const std::string_view entryName(entry->d_name);
+    found = MatchesWildcard(name, entryName) &&
+            IsPlainFile((slash == std::string::npos ? std::string() : directory) + std::string(entryName), entryName);
+  }
+  closedir(listing);
+  return found;
+}
+
+void ShowMessage(const std::u16string& text) { WriteToStandardError(Utf8FromWide(text) + "\n"); }
+
+void ShowErrorReport(const std::u16string& text) {
+  WriteToStandardError("velmora: " + Utf8FromWide(text) + "\n");
+}
+
+std::u16string DescribeSystemError(int error) { return WideFromUtf8(std::strerror(error)); }
+
+void EndProcess(int status) {
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+// --- Settings ------------------------------------------------------------------
+
+std::u16string GetProgramDirectory() {
+  // The kernel's own record of the running executable, not argv[0] or the
+  // current directory, which both depend on how the program was started.
+  std::string executable(256, '\0');
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", executable.data(), executable.size());
+    if (length < 0) FailRun(u"プログラムの場所がわかりません (cannot find the program's directory)", {}, errno);
+    if (static_cast<std::size_t>(length) < executable.size()) {
+      executable.resize(static_cast<std::size_t>(length));
+      break;
+    }
+    if (executable.size() >= (std::size_t{1} << 16)) FailRun(u"プログラムの場所がわかりません (cannot find the program's directory)", {}, ENAMETOOLONG);
+    executable.resize(executable.size() * 2);
+  }
+  return WideFromUtf8(DirectoryOf(executable));
+}
+
+char16_t GetPathSeparator() { return u'/'; }
+
+namespace {
+
+// The settings file is small; a file beyond this size is not a settings file
+// and is read as if it were missing.
+constexpr off_t MaxSettingsFileBytes = off_t{64} << 20;
+
+bool ReadSettingsFile(const std::string& path, std::string& bytes) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat status;
+  bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MaxSettingsFileBytes;
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+      const ssize_t got = read(descriptor, bytes.data() + done, bytes.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;  // a file that shrank while read: keep what came
+      done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+  }
+  close(descriptor);
+  return ok;
+}
+
+}  // namespace
+
+void GetProfileStringAnsi(const std::string& section, const std::string& key, const std::string& defaultValue,
+                          char* buffer, int32_t bufferSize, const std::u16string& filePath) {
+  if (bufferSize <= 0) return;
+  std::string fileBytes;
+  const std::string value = ReadSettingsFile(Utf8FromWide(filePath), fileBytes)
+                                ? ReadProfileValue(fileBytes, section, key, defaultValue)
+                                : ProfileDefault(defaultValue);
+  const std::size_t count = std::min(value.size(), static_cast<std::size_t>(bufferSize) - 1);
+  std::memcpy(buffer, value.data(), count);
+  buffer[count] = '\0';
+}
+
+// --- The page file --------------------------------------------------------------
+
+PageFile* OpenPageFile(const std::u16string& path) {
+  auto* file = new PageFile;
+  file->PagePath = path;
+  file->Target = ResolveTarget(Utf8FromWide(path));
+  mode_t mode = NewFileMode();
+  CheckReplaceable(*file, mode);
+
+  // The new page is written beside the old one under a hidden name and
+  // takes its place only when it is complete.
+  std::string partial = DirectoryOf(file->Target) + "/.velmora-page-XXXXXX";
+  file->Descriptor = mkostemp(partial.data(), O_CLOEXEC);
+  if (file->Descriptor < 0) FailRun(CannotCreatePage, path, errno);
+  file->Partial = partial;
+  SetFailCleanup(RemovePartialPage, file);
+  if (fchmod(file->Descriptor, mode) != 0) FailRun(CannotCreatePage, path, errno);
+  return file;
+}
+
+void WritePageBytes(PageFile* file, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(file->Descriptor, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) FailRun(CannotWritePage, file->PagePath, written < 0 ? errno : EIO);
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+}
+
+void ClosePageFile(PageFile* file) {
+  const int descriptor = file->Descriptor;
+  file->Descriptor = -1;
+  if (close(descriptor) != 0) FailRun(CannotWritePage, file->PagePath, errno);
+  if (rename(file->Partial.c_str(), file->Target.c_str()) != 0) FailRun(CannotWritePage, file->PagePath, errno);
+  SetFailCleanup(nullptr, nullptr);
+  delete file;
+}

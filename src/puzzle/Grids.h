@@ -1,0 +1,53 @@
+#pragma once
+// The arrays that pass between the stages of a run.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/Checked.h"
+
+// The picture: Width × Height values 0x00RRGGBB (blue in bits 0–7, green
+// 8–15, red 16–23, bits 24–31 zero). Element (x, y) is at x + y × Width;
+// y = 0 is the top row.
+struct PixelGrid {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  std::vector<uint32_t> Values;
+};
+
+// One cell per pixel, same shape and index as its PixelGrid: 1 = filled,
+// 0 = empty.
+struct CellGrid {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  std::vector<int32_t> Values;
+};
+
+// The clue of every row (index 0 = top) or every column (0 = left): an HTML
+// fragment the page carries unchanged, never empty.
+using ClueList = std::vector<std::u16string>;
+
+// Row y of a grid, as a bounds-checked view of Width elements. Loops over a
+// row walk the view, so no element access can leave the grid.
+template <typename Grid>
+auto GridRow(Grid& grid, int32_t y) {
+  using Element = std::remove_reference_t<decltype(grid.Values[0])>;
+  if (y < 0 || y >= grid.Height) FailIndex();
+  const std::size_t width = ToSize(grid.Width);
+  return CheckedSlice(std::span<Element>(grid.Values), width * ToSize(y), width);
+}
+
+// Sizes `values` for a Width × Height grid, all zero.
+template <typename T>
+void AllocateGrid(std::vector<T>& values, int32_t width, int32_t height) {
+  const int32_t count = CheckedMul(width, height);
+  std::vector<T> fresh;
+  try {
+    fresh.assign(ToSize(count), T{});
+  } catch (const std::bad_alloc&) {
+    FailOutOfMemory();
+  }
+  values.swap(fresh);
+}

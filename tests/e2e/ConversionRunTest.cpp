@@ -1,0 +1,289 @@
+// The built program run as a process, the way a user or a file manager
+// starts it: what it prints, its exit status, and what it leaves on disk.
+
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/RunProgram.h"
+#include "support/SharedData.h"
+#include "support/SimpleBmp.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string NoFileMessage = "ファイルをドラッグしてください\n";
+const std::string UnreadableMessage = "BMPファイルが正しく読みこめません\n";
+
+// The worked example: 2 × 3, cells filled / empty, empty / empty, filled / filled.
+std::string WorkedExamplePicture() {
+  return SimpleBmp24(2, 3, {0x000000, 0xFFFFFF, 0xFFFFFF, 0xF0F0F0, 0x202020, 0x808080});
+}
+
+class ConversionRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // A copy of the program in a folder of its own, so the settings file
+    // beside it belongs to the test.
+    ProgramDir = Folder / "bin";
+    Pictures = Folder / "pics";
+    std::filesystem::create_directory(ProgramDir);
+    std::filesystem::create_directory(Pictures);
+    Program = ProgramDir + "/velmora";
+    std::filesystem::copy_file(ProgramPath(), Program);
+    chmod(Program.c_str(), 0755);
+  }
+
+  ProgramRun Run(std::vector<std::string> arguments, const std::string& workingDirectory = "") {
+    ProgramLaunch launch;
+    launch.Program = Program;
+    launch.Arguments = std::move(arguments);
+    launch.WorkingDirectory = workingDirectory.empty() ? Pictures : workingDirectory;
+    // A sanitizer finding must not pass for one of the program's own statuses.
+    launch.ExtraEnvironment = {"ASAN_OPTIONS=exitcode=86", "UBSAN_OPTIONS=halt_on_error=1:exitcode=86"};
+    ProgramRun run = RunProgram(launch);
+    EXPECT_EQ(run.Signal, 0) << run.StandardError;
+    EXPECT_EQ(run.StandardOutput, "");
+    return run;
+  }
+
+  void WriteSettings(const std::string& bytes) { WriteFileBytes(ProgramDir + "/velmora.ini", bytes); }
+  std::string Picture(const std::string& name) const { return Pictures + "/" + name; }
+
+  TempDir Folder;
+  std::string ProgramDir, Pictures, Program;
+};
+
+std::vector<std::string> Lines(const std::string& page) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = page.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(page.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST_F(ConversionRunTest, SuccessWritesExactlyThePageAndSaysNothing) {
+  WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
+  const ProgramRun run = Run({Picture("cat.bmp")});
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.StandardError, "");
+  EXPECT_EQ(ListFolder(Pictures), (std::vector<std::string>{"cat.bmp", "cat.html"}));
+  EXPECT_EQ(ReadFileBytes(Picture("cat.html")), ReadFileBytes(TestDataDir() + "/pages/worked-example.html"));
+}
+
+TEST_F(ConversionRunTest, NoFileEnds) {
+  WriteFileBytes(Picture(".hidden.bmp"), WorkedExamplePicture());
+  std::filesystem::create_directory(Picture("folder.bmp"));
+  const std::vector<std::vector<std::string>> argumentLists = {
+      {},                           // no argument at all
+      {""},                         // an empty argument
+      {Picture("folder.bmp")},      // a directory
+      {Picture("missing.bmp")},     // nothing there
+      {Picture(".hidden.bmp")},     // a hidden file, although it exists
+      {"\"" + Picture(".hidden.bmp") + "\""},
+  };
+  for (const auto& arguments : argumentLists) {
+    const ProgramRun run = Run(arguments);
+    EXPECT_EQ(run.ExitStatus, 1) << testing::PrintToString(arguments);
+    EXPECT_EQ(run.StandardError, NoFileMessage);
+  }
+  EXPECT_EQ(ListFolder(Pictures), (std::vector<std::string>{".hidden.bmp", "folder.bmp"}));
+}
+
+TEST_F(ConversionRunTest, APathWithBlanksTypedWithoutQuotesNamesItsFile) {
+  WriteFileBytes(Picture("my  cat pic.bmp"), WorkedExamplePicture());
+  // The shell splits the unquoted path; the pieces are joined with single
+  // blanks, so a double blank cannot be given this way, but a single can.
+  WriteFileBytes(Picture("my cat.bmp"), WorkedExamplePicture());
+  const ProgramRun run = Run({Pictures + "/my", "cat.bmp"});
+  EXPECT_EQ(run.ExitStatus, 0) << run.StandardError;
+  EXPECT_TRUE(FileExists(Picture("my cat.html")));
+}
+
+TEST_F(ConversionRunTest, RelativePathsAndNamesWithoutAnExtension) {
+  WriteFileBytes(Picture("cat.old.bmp"), WorkedExamplePicture());
+  WriteFileBytes(Picture("noextension"), WorkedExamplePicture());
+  WriteFileBytes(Picture("UPPER.BMP"), WorkedExamplePicture());
+  EXPECT_EQ(Run({"cat.old.bmp"}).ExitStatus, 0);
+  EXPECT_EQ(Run({"noextension"}).ExitStatus, 0);
+  EXPECT_EQ(Run({"./UPPER.BMP"}).ExitStatus, 0);
+  EXPECT_TRUE(FileExists(Picture("cat.old.html")));
+  EXPECT_TRUE(FileExists(Picture("UPPER.html")));
+  EXPECT_TRUE(FileExists(Picture(".html"))) << "a path without any dot gives the page .html";
+}
+
+TEST_F(ConversionRunTest, AReadOnlyPictureConverts) {
+  WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
+  chmod(Picture("cat.bmp").c_str(), 0444);
+  EXPECT_EQ(Run({Picture("cat.bmp")}).ExitStatus, 0);
+  EXPECT_TRUE(FileExists(Picture("cat.html")));
+}
+
+// Watches a file for being opened, to show that a run never read it.
+struct OpenWatch {
+  int Descriptor;
+  explicit OpenWatch(const std::string& path) : Descriptor(inotify_init1(IN_NONBLOCK)) {
+    inotify_add_watch(Descriptor, path.c_str(), IN_OPEN);
+  }
+  ~OpenWatch() { close(Descriptor); }
+  bool Opened() const {
+    char events[4096];
+    return read(Descriptor, events, sizeof events) > 0;
+  }
+};
+
+TEST_F(ConversionRunTest, AFileThatIsNoPictureGivesTheUnreadableMessageAndNothingElse) {
+  WriteSettings("[Settings]\r\nCellSize=20\r\n");
+  WriteFileBytes(Picture("notes.bmp"), "These are my notes, not a picture.\n");
+  const OpenWatch settingsWatch(ProgramDir + "/velmora.ini");
+  const ProgramRun run = Run({Picture("notes.bmp")});
+  EXPECT_EQ(run.ExitStatus, 2);
+  EXPECT_EQ(run.StandardError, UnreadableMessage);
+  EXPECT_EQ(ListFolder(Pictures), std::vector<std::string>{"notes.bmp"});
+  EXPECT_FALSE(settingsWatch.Opened()) << "the settings must not be read";
+}
+
+TEST_F(ConversionRunTest, WildcardsFindAFileButTheLiteralNameIsNoPicture) {
+  WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
+  const ProgramRun run = Run({Picture("?at.bmp")});
+  EXPECT_EQ(run.ExitStatus, 2);
+  EXPECT_EQ(run.StandardError, UnreadableMessage);
+  EXPECT_EQ(ListFolder(Pictures), std::vector<std::string>{"cat.bmp"});
+}
+
+TEST_F(ConversionRunTest, APagePathThatIsADirectoryEndsWithTheErrorReport) {
+  WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
+  std::filesystem::create_directory(Picture("cat.html"));
+  const ProgramRun run = Run({Picture("cat.bmp")});
+  EXPECT_EQ(run.ExitStatus, 3);
+  EXPECT_EQ(run.StandardError.rfind("velmora: ", 0), 0u) << run.StandardError;
+  EXPECT_NE(run.StandardError.find(Picture("cat.html")), std::string::npos) << run.StandardError;
+  EXPECT_EQ(std::count(run.StandardError.begin(), run.StandardError.end(), '\n'), 1);
+}
+
+TEST_F(ConversionRunTest, AnEarlierPageSurvivesAFailedRun) {
+  WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
+  WriteFileBytes(Picture("cat.html"), "earlier page");
+  chmod(Picture("cat.html").c_str(), 0444);
+  EXPECT_EQ(Run({Picture("cat.bmp")}).ExitStatus, 3);
+  EXPECT_EQ(ReadFileBytes(Picture("cat.html")), "earlier page");
+  EXPECT_EQ(ListFolder(Pictures), (std::vector<std::string>{"cat.bmp", "cat.html"}));
+}
+
+// --- Settings ---------------------------------------------------------------
+
+TEST_F(ConversionRunTest, SettingsBesideTheProgramShapeThePage) {
+  WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
+  WriteSettings(
+      "[Settings]\r\n"
+      "SplitColChar=\r\n"      // present but empty: a blank, not <BR>
+      "EmptyColor=\r\n"        // stays empty
+      "FillColor=\x8d\x95\r\n"  // 黒 in code page 932
+      "CellSize=\r\n"
+      "BorderStyle=border=0 cellpadding=2\r\n");
+  ASSERT_EQ(Run({Picture("cat.bmp")}).ExitStatus, 0);
+  const std::vector<std::string> lines = Lines(ReadFileBytes(Picture("cat.html")));
+  ASSERT_EQ(lines.size(), 36u);
+  EXPECT_EQ(lines[0], "<TABLE border=0 cellpadding=2>");
+  EXPECT_EQ(lines[2], "<TD valign=\"bottom\" align=\"center\" width=\"\">1 1</td>");
+  EXPECT_EQ(lines[5], "<TR height=\"\"><TD align=\"right\">1</TD>");
+  EXPECT_EQ(lines[24], "<TD bgcolor=\"\x8d\x95\">\x81\x40</TD>");
+  EXPECT_EQ(lines[25], "<TD bgcolor=\"\">\x81\x40</TD>");
+}
+
+TEST_F(ConversionRunTest, MissingKeysTakeTheirDefaults) {
+  // A row of two runs shows the row separator; SplitRowChar is missing, so
+  // its default blank comes from the fallback.
+  WriteFileBytes(Picture("row.bmp"), SimpleBmp24(3, 1, {0, 0xFFFFFF, 0}));
+  WriteSettings("[Settings]\r\nCellSize=9\r\n[Other]\r\nSplitRowChar=-\r\n");
+  ASSERT_EQ(Run({Picture("row.bmp")}).ExitStatus, 0);
+  const std::vector<std::string> lines = Lines(ReadFileBytes(Picture("row.html")));
+  EXPECT_EQ(lines[0], "<TABLE border=1>");
+  EXPECT_EQ(lines[6], "<TR height=\"9\"><TD align=\"right\">1 1</TD>");
+}
+
+TEST_F(ConversionRunTest, AValueOver1023BytesIsCut) {
+  WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
+  WriteSettings("[Settings]\r\nBorderStyle=" + std::string(1500, 'b') + "\r\n");
+  ASSERT_EQ(Run({Picture("cat.bmp")}).ExitStatus, 0);
+  EXPECT_EQ(Lines(ReadFileBytes(Picture("cat.html")))[0], "<TABLE " + std::string(1023, 'b') + ">");
+}
+
+TEST_F(ConversionRunTest, OnlyTheSettingsBesideTheProgramCount) {
+  WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
+  // A settings file in the working directory and one beside the picture are
+  // not the program's.
+  WriteFileBytes(Picture("velmora.ini"), "[Settings]\r\nCellSize=99\r\n");
+  const std::string elsewhere = Folder / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  WriteFileBytes(elsewhere + "/velmora.ini", "[Settings]\r\nCellSize=77\r\n");
+  WriteSettings("[Settings]\r\nCellSize=31\r\n");
+  ASSERT_EQ(Run({Picture("cat.bmp")}, elsewhere).ExitStatus, 0);
+  EXPECT_EQ(Lines(ReadFileBytes(Picture("cat.html")))[2],
+            "<TD valign=\"bottom\" align=\"center\" width=\"31\">1<BR>1</td>");
+}
+
+TEST_F(ConversionRunTest, StartedThroughALinkTheProgramStillFindsItsOwnSettings) {
+  WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
+  WriteSettings("[Settings]\r\nCellSize=31\r\n");
+  const std::string link = Folder / "velmora-link";
+  ASSERT_EQ(symlink(Program.c_str(), link.c_str()), 0);
+  Program = link;
+  ASSERT_EQ(Run({Picture("cat.bmp")}).ExitStatus, 0);
+  EXPECT_NE(ReadFileBytes(Picture("cat.html")).find("width=\"31\""), std::string::npos);
+}
+
+// --- Bad files ------------------------------------------------------------------
+
+TEST_F(ConversionRunTest, BadPicturesNeverCrashAndNeverLeaveAPartialPage) {
+  const std::string good = SimpleBmp24(4, 4, std::vector<uint32_t>(16, 0x102030));
+  std::string absurd = good;
+  absurd[18] = '\xFF', absurd[19] = '\xFF', absurd[20] = '\xFF', absurd[21] = '\x7F';  // width 2^31 - 1
+  std::string hugeHeight = good;
+  hugeHeight[22] = '\x00', hugeHeight[23] = '\x00', hugeHeight[24] = '\x00', hugeHeight[25] = '\x80';  // INT32_MIN
+  struct Case {
+    std::string Name;
+    std::string Bytes;
+  };
+  const Case cases[] = {
+      {"zero-byte", ""},
+      {"magic-only", "BM"},
+      {"cut-in-header", good.substr(0, 30)},
+      {"cut-in-pixels", good.substr(0, good.size() - 20)},
+      {"absurd-width", absurd},
+      {"int32-min-height", hugeHeight},
+      {"palette-index-past-palette", SimpleBmp8(2, 2, {0, 1, 200, 255}, {0xFFFFFF, 0x000000})},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Picture(c.Name + ".bmp");
+    WriteFileBytes(path, c.Bytes);
+    const ProgramRun run = Run({path});
+    EXPECT_TRUE(run.ExitStatus == 0 || run.ExitStatus == 2) << c.Name << ": " << run.ExitStatus << run.StandardError;
+    if (run.ExitStatus == 2) {
+      EXPECT_EQ(run.StandardError, UnreadableMessage) << c.Name;
+      EXPECT_FALSE(FileExists(Picture(c.Name + ".html"))) << c.Name;
+    } else {
+      EXPECT_EQ(run.StandardError, "") << c.Name;
+      EXPECT_TRUE(FileExists(Picture(c.Name + ".html"))) << c.Name;
+    }
+  }
+  // The pixels past a two-entry palette are black: the page exists and is whole.
+  const std::string page = ReadFileBytes(Picture("palette-index-past-palette.html"));
+  EXPECT_EQ(Lines(page).size(), 2u * (4 + 2 + 2 * 4));
+}
+
+TEST_F(ConversionRunTest, TheBundledExamplesConvert) {
+  for (const std::string name : {"heart", "cat"}) {
+    std::filesystem::copy_file(std::string(VELMORA_TEST_DATA_DIR) + "/../../examples/" + name + ".bmp",
+                               Picture(name + ".bmp"));
+    const ProgramRun run = Run({Picture(name + ".bmp")});
+    EXPECT_EQ(run.ExitStatus, 0) << name << run.StandardError;
+    EXPECT_TRUE(FileExists(Picture(name + ".html"))) << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// Builds BMP file bytes from a short description, for decoder tests.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+enum class BmpHeaderKind {
+  Core12,  // OS/2 1.x BITMAPCOREHEADER: 16-bit sizes, 3-byte colour entries
+  Info40,  // BITMAPINFOHEADER
+  V4,      // BITMAPV4HEADER (108 bytes)
+  V5,      // BITMAPV5HEADER (124 bytes)
+};
+
+struct BmpDescription {
+  BmpHeaderKind Header = BmpHeaderKind::Info40;
+  // When set, the info header is written with this size: the fields of the
+  // 40-byte header (or of V5 for sizes past 40), cut short or padded with
+  // zeros. Used for headers the decoder must refuse (16, 52, 56, 64, 66...).
+  std::optional<uint32_t> HeaderSize;
+
+  int32_t Width = 1;
+  int32_t Height = 1;  // negative: top-down (Core12 writes the low 16 bits)
+  uint16_t Planes = 1;
+  uint16_t BitCount = 24;
+  uint32_t Compression = 0;
+
+  std::vector<uint32_t> Palette;    // 0x00RRGGBB, written as the colour table
+  std::optional<uint32_t> ClrUsed;  // default: Palette.size()
+  // Red, green, blue, alpha masks. After a 40-byte header they follow the
+  // header (three of them, four for BI_ALPHABITFIELDS); in V4/V5 they are
+  // part of the header. Not written when unset.
+  std::optional<std::array<uint32_t, 4>> Masks;
+
+  uint32_t GapBytes = 0;             // zero bytes between the table and the pixels
+  std::vector<uint8_t> PixelData;    // stored rows or an RLE stream
+  std::optional<uint32_t> OffBits;   // default: where PixelData starts
+  std::optional<uint32_t> SizeImage; // default: PixelData.size()
+};
+
+std::vector<uint8_t> MakeBmp(const BmpDescription& description);
+
+// Stores rows of pixel values as a BMP does: indexes for 1/4/8 bits, raw
+// 16/32-bit values, 0xRRGGBB for 24 bits; each row padded to 4 bytes.
+// `rowsTopFirst` lists the top row first; the result is bottom-up unless
+// `topDown`.
+std::vector<uint8_t> PackRows(uint16_t bitCount, const std::vector<std::vector<uint32_t>>& rowsTopFirst,
+                              bool topDown = false);
+
+// Appends little-endian values, for hand-made headers and RLE streams.
+void PutU16(std::vector<uint8_t>& bytes, uint32_t value);
+void PutU32(std::vector<uint8_t>& bytes, uint32_t value);

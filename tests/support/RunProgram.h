@@ -1,0 +1,23 @@
+#pragma once
+// Runs a program as a separate process, as a user or a file manager would,
+// and collects what it did.
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  int ExitStatus = -1;  // -1 when it did not exit normally
+  int Signal = 0;       // the signal that ended it, if one did
+  std::string StandardOutput;
+  std::string StandardError;
+};
+
+struct ProgramLaunch {
+  std::string Program;
+  std::vector<std::string> Arguments;  // after the program's name
+  std::string WorkingDirectory;        // empty: the test's own
+  std::vector<std::string> ExtraEnvironment;  // NAME=value pairs added
+  int TimeoutSeconds = 60;
+};
+
+ProgramRun RunProgram(const ProgramLaunch& launch);

@@ -1,0 +1,19 @@
+#pragma once
+// Everyday BMP files for the stage and program tests: a 40-byte header,
+// uncompressed, rows stored bottom row first. (The decoder's own tests build
+// every other kind of file with MakeBmp.)
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A 24-bit file of `width` × `height` pixels 0x00RRGGBB, `pixels` top row first.
+std::string SimpleBmp24(int32_t width, int32_t height, const std::vector<uint32_t>& pixels);
+
+// A 32-bit file; the top byte of each value is stored as given.
+std::string SimpleBmp32(int32_t width, int32_t height, const std::vector<uint32_t>& pixels);
+
+// An 8-bit file with the colour table `palette` (0x00RRGGBB entries) and one
+// index per pixel, top row first.
+std::string SimpleBmp8(int32_t width, int32_t height, const std::vector<uint8_t>& indexes,
+                       const std::vector<uint32_t>& palette);
