@@ -39,9 +39,9 @@ void LoadSettings() {
   // missing SplitRowChar gets its blank from the fallback. SplitColChar falls
   // back to " " too, not to its default: only a present, empty key gets there.
   PageSettings.SplitRowChar = read(u"SplitRowChar", u" ");
-  if (PageSettings.SplitRowChar.empty()) PageSettings.SplitRowChar = u" ";
+  if (PageSettings.SplitRowChar.empty()) PageSettings.SplitRowChar.assign(1, u' ');
   PageSettings.SplitColChar = read(u"SplitColChar", u"<BR>");
-  if (PageSettings.SplitColChar.empty()) PageSettings.SplitColChar = u" ";
+  if (PageSettings.SplitColChar.empty()) PageSettings.SplitColChar.assign(1, u' ');
   PageSettings.EmptyColor = read(u"EmptyColor", u"#FFFFFF");
   PageSettings.FillColor = read(u"FillColor", u"#000000");
   PageSettings.CellSize = read(u"CellSize", u"14");

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Installs what the tests need, builds velmora twice (a plain debug build
+# and one under AddressSanitizer and UndefinedBehaviorSanitizer) and runs
+# every test in both.
+set -eu
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+packages="cmake ninja-build g++ clang libgtest-dev libgmock-dev zlib1g-dev"
+missing=""
+for package in $packages; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  $sudo apt-get update
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+fi
+
+build_and_test() {
+  folder=$1
+  shift
+  cmake -S . -B "$folder" -G Ninja -DVELMORA_WERROR=ON "$@"
+  cmake --build "$folder" -j "$jobs"
+  ctest --test-dir "$folder" --output-on-failure -j "$jobs"
+}
+
+build_and_test build/debug -DCMAKE_BUILD_TYPE=Debug
+build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
+  -DCMAKE_CXX_COMPILER=clang++
