@@ -1,12 +1,13 @@
 #!/bin/sh
 # Installs what the tests need, builds velmora twice (a plain debug build
 # and one under AddressSanitizer and UndefinedBehaviorSanitizer) and runs
-# every test in both.
+# every test in both, then fuzzes the BMP decoder and the settings reader
+# for a bounded time (FUZZ_SECONDS each, default 60).
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
-packages="cmake ninja-build g++ clang libgtest-dev libgmock-dev zlib1g-dev"
+packages="cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev zlib1g-dev"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
@@ -28,3 +29,5 @@ build_and_test() {
 build_and_test build/debug -DCMAKE_BUILD_TYPE=Debug
 build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
   -DCMAKE_CXX_COMPILER=clang++
+
+./scripts/fuzz.sh

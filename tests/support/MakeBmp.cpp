@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 void PutU16(std::vector<uint8_t>& bytes, uint32_t value) {
   bytes.push_back(static_cast<uint8_t>(value & 0xFFu));
@@ -139,4 +140,16 @@ std::vector<uint8_t> PackRows(uint16_t bitCount, const std::vector<std::vector<u
     out.insert(out.end(), bytes.begin(), bytes.end());
   }
   return out;
+}
+
+BmpDescription PictureFromRows(uint16_t bitCount, const std::vector<std::vector<uint32_t>>& rowsTopFirst,
+                               std::vector<uint32_t> palette, bool topDown) {
+  BmpDescription d;
+  d.BitCount = bitCount;
+  d.Width = rowsTopFirst.empty() ? 0 : static_cast<int32_t>(rowsTopFirst.front().size());
+  d.Height = static_cast<int32_t>(rowsTopFirst.size());
+  if (topDown) d.Height = -d.Height;
+  d.Palette = std::move(palette);
+  d.PixelData = PackRows(bitCount, rowsTopFirst, topDown);
+  return d;
 }

@@ -48,6 +48,12 @@ std::vector<uint8_t> MakeBmp(const BmpDescription& description);
 std::vector<uint8_t> PackRows(uint16_t bitCount, const std::vector<std::vector<uint32_t>>& rowsTopFirst,
                               bool topDown = false);
 
+// A picture from rows of values (top row first), packed by PackRows:
+// Width and Height from the rows (Height negative when `topDown`),
+// BI_RGB, the given colour table.
+BmpDescription PictureFromRows(uint16_t bitCount, const std::vector<std::vector<uint32_t>>& rowsTopFirst,
+                               std::vector<uint32_t> palette = {}, bool topDown = false);
+
 // Appends little-endian values, for hand-made headers and RLE streams.
 void PutU16(std::vector<uint8_t>& bytes, uint32_t value);
 void PutU32(std::vector<uint8_t>& bytes, uint32_t value);
