@@ -1,0 +1,14 @@
+#!/bin/sh
+# Builds velmora for speed and runs its benchmarks: the stage
+# micro-benchmarks (Google Benchmark), then the whole program on pictures
+# from 0.01 to 50 megapixels. Pass --quick to stop at 4 megapixels.
+set -eu
+cd "$(dirname "$0")/.."
+if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok installed"; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  $sudo apt-get update && $sudo apt-get install -y --no-install-recommends libbenchmark-dev
+fi
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON >/dev/null
+cmake --build build/bench
+./build/bench/bench/BenchStages --benchmark_min_time=0.5
+python3 scripts/bench_program.py build/bench "$@"
