@@ -11,10 +11,11 @@
 //
 // The work is one pass over the text and stops at the first matching key, so
 // it is linear in the size of the file. A file that starts with the UTF-16LE
-// byte-order mark is first converted to CP932, also in linear time.
+// byte-order mark is first converted to CP932, one table look-up a character.
 
-#include <cerrno>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include <iconv.h>
@@ -160,72 +161,82 @@ unsigned ReadUnit(const char* p) {
            (static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8U);
 }
 
-// Used only when the C library cannot convert to CP932 at all: ASCII comes
-// through, every other character becomes '?'.
-std::string Utf16LeToAsciiOnly(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() / 2);
-    std::size_t i = 0;
-    while (i + 1 < bytes.size()) {
-        const unsigned unit = ReadUnit(bytes.data() + i);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-            const unsigned next = ReadUnit(bytes.data() + i + 2);
-            if (next >= 0xDC00 && next <= 0xDFFF) {
-                i += 2;  // one character in two units
+bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The CP932 form of every character of the Basic Multilingual Plane: below
+// 0x100 one byte, otherwise lead byte * 256 + trail byte. A character CP932
+// cannot hold, and a surrogate, is '?'.
+//
+// It asks the C library for each character once. Converting a whole file
+// with iconv would be simpler, but glibc does a lot of work again at each
+// character it cannot convert, so a file full of them would take very long;
+// with the table every character costs the same. The table is filled in
+// place (it is 128 KiB, too much for a thread's stack).
+struct Cp932Table {
+    std::array<std::uint16_t, 0x10000> forms{};
+
+    Cp932Table() {
+        forms.fill('?');
+        for (unsigned u = 0; u < 0x80; ++u) {
+            forms[u] = static_cast<std::uint16_t>(u);  // what is left if iconv is missing
+        }
+        const iconv_t cd = iconv_open("CP932", "UTF-16LE");
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            return;
+        }
+        for (unsigned u = 0; u < 0x10000; ++u) {
+            if (!IsHighSurrogate(u) && !IsLowSurrogate(u)) {
+                forms[u] = Convert(cd, u);
             }
         }
-        out.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-        i += 2;
+        iconv_close(cd);
     }
-    return out;
-}
+
+    static std::uint16_t Convert(iconv_t cd, unsigned u) {
+        char in[2] = {static_cast<char>(u & 0xFFU), static_cast<char>(u >> 8U)};
+        char out[4] = {};
+        char* inPtr = in;
+        std::size_t inLeft = sizeof in;
+        char* outPtr = out;
+        std::size_t outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+            return '?';  // no CP932 form
+        }
+        const auto b0 = static_cast<unsigned char>(out[0]);
+        const auto b1 = static_cast<unsigned char>(out[1]);
+        switch (sizeof out - outLeft) {
+        case 1: return b0;
+        case 2: return static_cast<std::uint16_t>((b0 << 8U) | b1);
+        default: return '?';
+        }
+    }
+};
 
 // Converts UTF-16LE text (the byte-order mark already dropped) to CP932. A
-// character CP932 cannot hold, and a broken surrogate, becomes '?'. A last
-// odd byte is not a character and is dropped.
+// character CP932 cannot hold, and a broken surrogate, becomes '?'; so does a
+// character outside the Basic Multilingual Plane, which CP932 never holds. A
+// last odd byte is not a character and is dropped.
 std::string Utf16LeToCp932(std::string_view bytes) {
-    const iconv_t cd = iconv_open("CP932", "UTF-16LE");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return Utf16LeToAsciiOnly(bytes);
+    static const Cp932Table table;
+    std::string out;
+    out.reserve(bytes.size());  // two input bytes never give more than two
+    std::size_t i = 0;
+    while (i + 2 <= bytes.size()) {
+        const unsigned unit = ReadUnit(bytes.data() + i);
+        i += 2;
+        if (IsHighSurrogate(unit) && i + 2 <= bytes.size() && IsLowSurrogate(ReadUnit(bytes.data() + i))) {
+            i += 2;  // one character in two units
+            out.push_back('?');
+            continue;
+        }
+        const std::uint16_t cp932 = table.forms[unit];
+        if (cp932 >= 0x100) {
+            out.push_back(static_cast<char>(cp932 >> 8U));
+        }
+        out.push_back(static_cast<char>(cp932 & 0xFFU));
     }
-    // Two input bytes never give more than two output bytes, so the output
-    // fits in as many bytes as the input has.
-    std::string out(bytes.size(), '\0');
-    // iconv takes a non-const input pointer but only reads through it.
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    while (inLeft > 1) {
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) {
-            break;
-        }
-        if (errno != EILSEQ && errno != EINVAL) {
-            break;  // E2BIG cannot happen, see above; stop rather than loop
-        }
-        if (inLeft < 2) {
-            break;  // a last odd byte
-        }
-        // `in` is at a character that is invalid, cannot be converted, or is
-        // cut short by the end of the text: replace it and go on after it.
-        std::size_t skip = 2;
-        const unsigned unit = ReadUnit(in);
-        if (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 4) {
-            const unsigned next = ReadUnit(in + 2);
-            if (next >= 0xDC00 && next <= 0xDFFF) {
-                skip = 4;
-            }
-        }
-        if (outLeft == 0) {
-            break;
-        }
-        *outPtr++ = '?';
-        --outLeft;
-        in += skip;
-        inLeft -= skip;
-    }
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
     return out;
 }
 

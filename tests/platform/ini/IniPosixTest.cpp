@@ -212,6 +212,10 @@ std::vector<HandCase> LargeFileCases() {
         {"utf16-huge", Utf16File(Units("[Settings]\r\n") + std::vector<std::uint16_t>(1U << 20U, 0x3042) +
                                  Units("\r\nCellSize=20\r\n")),
          "CellSize", "14", "20"},
+        {"utf16-huge-unmappable",
+         Utf16File(std::vector<std::uint16_t>(1U << 20U, 0x00E9) + Units("\r\n[Settings]\r\nCellSize=") +
+                   std::vector<std::uint16_t>(1U << 20U, 0x2764)),
+         "CellSize", "14", std::string(1023, '?')},
     };
 }
 
@@ -262,6 +266,13 @@ std::vector<HandCase> Utf16Cases() {
     return {
         {"utf16-hiragana", Utf16File(settings + std::vector<std::uint16_t>{0x3042, 0x3044} + end),
          "SplitRowChar", " ", "\x82\xa0\x82\xa2"},
+        // Characters whose CP932 form differs from plain Shift_JIS, or that
+        // exist only in CP932 (NEC and IBM extensions).
+        {"utf16-cp932-only-forms",
+         Utf16File(settings + std::vector<std::uint16_t>{0x3001, 0x2460, 0x2170, 0xFF5E, 0x2225, 0xFF0D, 0xFFE0,
+                                                         0xFFE2, 0x2252} +
+                   end),
+         "SplitRowChar", " ", "\x81\x41\x87\x40\xfa\x40\x81\x60\x81\x61\x81\x7c\x81\x91\x81\xca\x81\xe0"},
         {"utf16-halfwidth-kana", Utf16File(settings + std::vector<std::uint16_t>{0xFF71} + end), "SplitRowChar",
          " ", "\xb1"},
         {"utf16-trail-5c", Utf16File(settings + std::vector<std::uint16_t>{0x30BD} + end), "SplitRowChar", " ",
