@@ -1,0 +1,1 @@
+# velmora-check: built from src/check and src/solver.
