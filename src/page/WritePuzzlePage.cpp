@@ -1,5 +1,8 @@
 #include "page/WritePuzzlePage.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/Platform.h"
@@ -14,29 +17,36 @@ namespace {
 
 struct PageOutput {
   PageFile* File = nullptr;
-  std::string Buffer;
+  std::unique_ptr<char[]> Buffer;
+  std::size_t Used = 0;
 };
 
 constexpr std::size_t PageBufferCapacity = std::size_t{1} << 20;
 
 void Flush(PageOutput& out) {
-  if (!out.Buffer.empty()) WritePageBytes(out.File, out.Buffer.data(), out.Buffer.size());
-  out.Buffer.clear();
+  if (out.Used > 0) WritePageBytes(out.File, out.Buffer.get(), out.Used);
+  out.Used = 0;
 }
 
 void Put(PageOutput& out, std::string_view bytes) {
-  if (out.Buffer.size() + bytes.size() > PageBufferCapacity) {
+  if (PageBufferCapacity - out.Used < bytes.size()) {
     Flush(out);
     if (bytes.size() > PageBufferCapacity) {
       WritePageBytes(out.File, bytes.data(), bytes.size());
       return;
     }
   }
-  out.Buffer.append(bytes);
+  std::memcpy(out.Buffer.get() + out.Used, bytes.data(), bytes.size());
+  out.Used += bytes.size();
 }
 
 // The line ending of every line, the last one included.
 constexpr std::string_view LineEnd = "\r\n";
+
+// The cell line of the puzzle table; a row's blank cells are written in
+// blocks of many lines at once.
+constexpr std::string_view BlankCell = "<TD>&nbsp</TD>\r\n";
+constexpr std::size_t BlankCellsPerBlock = 4096;
 
 // Every piece of the page that depends on the settings or the clues, already
 // in the ANSI code page.
@@ -47,6 +57,7 @@ struct EncodedPieces {
   std::string RowStart;     // <TR height="14"><TD align="right">
   std::string FillCell;     // <TD bgcolor="#000000">　</TD>
   std::string EmptyCell;    // <TD bgcolor="#FFFFFF">　</TD>
+  std::string BlankCells;   // BlankCellsPerBlock blank cell lines
   std::vector<std::string> ColumnClues;
   std::vector<std::string> RowClues;
 };
@@ -70,6 +81,7 @@ EncodedPieces EncodePieces(const ClueList& rowClues, const ClueList& columnClues
   pieces.FillCell += LineEnd;
   pieces.EmptyCell = ToAnsi(u"<TD bgcolor=\"" + PageSettings.EmptyColor + u"\">" + wideSpace + u"</TD>");
   pieces.EmptyCell += LineEnd;
+  for (std::size_t i = 0; i < BlankCellsPerBlock; ++i) pieces.BlankCells += BlankCell;
   pieces.ColumnClues = EncodeClues(columnClues);
   pieces.RowClues = EncodeClues(rowClues);
   return pieces;
@@ -97,7 +109,11 @@ void PutTable(PageOutput& out, const EncodedPieces& pieces, const CellGrid& cell
     Put(out, CheckedAt(pieces.RowClues, y));
     PutLine(out, "</TD>");
     if (kind == TableKind::Puzzle) {
-      for (std::size_t x = 0; x < row.size(); ++x) Put(out, "<TD>&nbsp</TD>\r\n");
+      for (std::size_t left = row.size(); left > 0;) {
+        const std::size_t count = std::min(left, BlankCellsPerBlock);
+        Put(out, std::string_view(pieces.BlankCells).substr(0, count * BlankCell.size()));
+        left -= count;
+      }
     } else {
       for (const int32_t cell : row) Put(out, cell > 0 ? pieces.FillCell : pieces.EmptyCell);
     }
@@ -112,7 +128,7 @@ void WritePuzzlePage(const std::u16string& pagePath, const CellGrid& cells, cons
                      const ClueList& columnClues) {
   const EncodedPieces pieces = EncodePieces(rowClues, columnClues);
   PageOutput out;
-  out.Buffer.reserve(PageBufferCapacity);
+  out.Buffer = std::make_unique<char[]>(PageBufferCapacity);
   out.File = OpenPageFile(pagePath);
   PutTable(out, pieces, cells, TableKind::Puzzle);
   PutTable(out, pieces, cells, TableKind::Solution);
