@@ -11,9 +11,21 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "image/bmp/BmpLayout.h"
 #include "image/bmp/DecodeBmp.h"
 
+// A header of a few dozen bytes may rightly ask for a picture of nearly
+// 2 GiB, whose missing pixels are all zero. Such pictures are decoded by the
+// tests; here they would only slow the search, so they are checked but not
+// decoded.
+constexpr int64_t MaxFuzzPixels = int64_t{1} << 22;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  bmp::BmpLayout layout;
+  if (bmp::ValidateBmp(std::span<const uint8_t>(data, size), layout) == BmpStatus::Ok &&
+      int64_t{layout.Width} * layout.Height > MaxFuzzPixels) {
+    return 0;
+  }
   BmpImage image;
   const BmpStatus status = DecodeBmp(std::span<const uint8_t>(data, size), image);
   if (status == BmpStatus::Ok) {

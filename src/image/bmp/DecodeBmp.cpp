@@ -367,17 +367,17 @@ void DecodeStoredRows(std::span<const uint8_t> data, const BmpLayout& layout,
   const size_t width = static_cast<size_t>(layout.Width);
   const size_t rowBytes = (width * layout.BitCount + 7) / 8;
   const size_t height = static_cast<size_t>(layout.Height);
-  const size_t available = data.size();
+  const uint64_t available = data.size();
   std::vector<uint8_t> partial;
   for (size_t r = 0; r < height; ++r) {
     const size_t outRow = layout.TopDown ? r : height - 1 - r;
     uint32_t* out = pixels + outRow * width;
-    const size_t start = r * layout.Stride;
+    const uint64_t start = static_cast<uint64_t>(r) * layout.Stride;
     if (start <= available && available - start >= rowBytes) {
       decodeRow(data.data() + start, out);
     } else if (start < available) {
       partial.assign(rowBytes, 0);
-      std::memcpy(partial.data(), data.data() + start, available - start);
+      std::memcpy(partial.data(), data.data() + start, static_cast<size_t>(available - start));
       decodeRow(partial.data(), out);
     } else {
       std::fill(out, out + width, missingPixel);

@@ -87,17 +87,50 @@ const std::map<std::string, OracleLine>& Oracle() {
   return oracle;
 }
 
-// The reference PNG the suite names for a file ("" when it has none).
-std::string ReferenceFor(const std::string& key) {
+const std::map<std::string, std::vector<std::string>>& Comparison() {
   static const std::map<std::string, std::vector<std::string>> comparison =
       ReadTsv(SuiteDir() + "/comparison.tsv");
-  const auto found = comparison.find(key);
-  if (found == comparison.end() || found->second.size() < 5) return "";
+  return comparison;
+}
+
+// The suite's note on how Wine's result compares with the reference.
+std::string ComparisonNote(const std::string& key) {
+  const auto found = Comparison().find(key);
+  if (found == Comparison().end() || found->second.size() < 9) return "";
+  return found->second[8];
+}
+
+// The reference PNG the suite names for a file ("" when it has none).
+std::string ReferenceFor(const std::string& key) {
+  const auto found = Comparison().find(key);
+  if (found == Comparison().end() || found->second.size() < 5) return "";
   std::string name = found->second[4];
   const size_t space = name.find(' ');
   if (space != std::string::npos) name.resize(space);  // "pal1.png (counterpart)"
   if (name == "-") return "";
   return name;
+}
+
+std::string StatusName(BmpStatus status) {
+  switch (status) {
+    case BmpStatus::Ok: return "Ok";
+    case BmpStatus::Truncated: return "Truncated";
+    case BmpStatus::BadMagic: return "BadMagic";
+    case BmpStatus::BadHeaderSize: return "BadHeaderSize";
+    case BmpStatus::UnsupportedHeader: return "UnsupportedHeader";
+    case BmpStatus::BadDimensions: return "BadDimensions";
+    case BmpStatus::TooLarge: return "TooLarge";
+    case BmpStatus::BadPlanes: return "BadPlanes";
+    case BmpStatus::BadBitCount: return "BadBitCount";
+    case BmpStatus::BadCompression: return "BadCompression";
+    case BmpStatus::UnsupportedCompression: return "UnsupportedCompression";
+    case BmpStatus::BadMasks: return "BadMasks";
+    case BmpStatus::BadPalette: return "BadPalette";
+    case BmpStatus::BadPixelOffset: return "BadPixelOffset";
+    case BmpStatus::BadRle: return "BadRle";
+    case BmpStatus::OutOfMemory: return "OutOfMemory";
+  }
+  return "?";
 }
 
 // Files Windows (the oracle) refuses, and the reason the decoder must give.
@@ -346,7 +379,7 @@ Verdict Judge(const std::string& folder, const std::string& name) {
   const std::string referenceName = ReferenceFor(v.Key);
 
   if (status != BmpStatus::Ok) {
-    v.Ours = std::string("refused: ") + DescribeBmpStatus(status);
+    v.Ours = "refused: " + StatusName(status);
     v.Reference = referenceName.empty() ? "-" : referenceName;
     if (oracle.Accepted) {
       v.Detail = "we refuse a file Windows accepts";
@@ -358,12 +391,12 @@ Verdict Judge(const std::string& folder, const std::string& name) {
       return v;
     }
     if (expected->second != status) {
-      v.Detail = std::string("refused for the wrong reason: ") + DescribeBmpStatus(status) +
-                 ", expected " + DescribeBmpStatus(expected->second);
+      v.Detail = "refused for the wrong reason: " + StatusName(status) + ", expected " +
+                 StatusName(expected->second);
       return v;
     }
     v.Pass = true;
-    v.Judgement = "refused, as Windows";
+    v.Judgement = std::string("refused, as Windows (") + DescribeBmpStatus(status) + ")";
     return v;
   }
 
@@ -518,7 +551,7 @@ TEST(BmpSuiteCorpus, IsPresentAndEveryFileHasAnOracleLine) {
   }
 }
 
-TEST(BmpSuiteCorpus, SpecialCaseTablesNameRealFilesOfTheRightKind) {
+TEST(BmpSuiteCorpus, ExceptionTablesNameRealFilesOfTheRightKind) {
   for (const auto& [key, status] : ExpectedRefusals) {
     const auto line = Oracle().find(key);
     ASSERT_NE(line, Oracle().end()) << key;
@@ -583,12 +616,16 @@ void WriteDocument(const std::string& path, const std::vector<Verdict>& verdicts
          "  within the largest difference bit replication can have from exact\n"
          "  scaling for each channel's width (red, green, blue). Where Wine is known\n"
          "  to be wrong, the reference is the yardstick and the oracle may differ\n"
-         "  only in the way the known fault explains.\n\n"
+         "  only in the way the known fault explains;\n"
+         "- **suite's note**: the note `comparison.tsv` gives on how Wine's result\n"
+         "  compares with the reference.\n\n"
          "Known ways in which the reference renderings differ from a raw blit (and\n"
          "so from us): alpha is not applied, colour profiles are ignored\n"
          "(`q/rgb24prof2.bmp` keeps its swapped channels), pixels an RLE stream\n"
          "skips get colour-table entry 0, and narrow channels are widened by bit\n"
          "replication.\n\n"
+         "How the decoder treats malformed input that the suite does not settle is\n"
+         "listed, with reasons, in `tests/data/bmp/DECISIONS.md`.\n\n"
          "## Regenerating\n\n"
          "```\n"
          "cmake --build build-bmp --target velmora_bmp_test\n"
@@ -597,12 +634,13 @@ void WriteDocument(const std::string& path, const std::vector<Verdict>& verdicts
          "```\n\n"
          "## Results\n\n"
       << passed << " of " << verdicts.size() << " files pass.\n\n"
-      << "| file | ours | Windows/Wine | reference | verdict |\n"
-         "|---|---|---|---|---|\n";
+      << "| file | ours | Windows/Wine | reference | verdict | suite's note on Wine vs reference |\n"
+         "|---|---|---|---|---|---|\n";
   for (const Verdict& v : verdicts) {
     out << "| " << v.Key << " | " << EscapeCell(v.Ours) << " | " << EscapeCell(v.Windows) << " | "
         << EscapeCell(v.Reference) << " | "
-        << EscapeCell(v.Pass ? v.Judgement : "**FAIL**: " + v.Detail) << " |\n";
+        << EscapeCell(v.Pass ? v.Judgement : "**FAIL**: " + v.Detail) << " | "
+        << EscapeCell(ComparisonNote(v.Key)) << " |\n";
   }
 }
 
