@@ -7,6 +7,11 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 shared=${VELMORA_SHARED_DIR:-$(cd .. && pwd)/shared}
+[ -d "$shared/bmpsuite" ] || shared=/work/shared
+if [ ! -d "$shared/bmpsuite" ]; then
+  echo "the BMP suite is missing: set VELMORA_SHARED_DIR to the folder holding bmpsuite/" >&2
+  exit 1
+fi
 
 cmake -S . -B build/fuzz -G Ninja -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_SANITIZE=OFF >/dev/null
