@@ -1,5 +1,6 @@
 #include "image/DSMod.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Checked.h"
@@ -31,11 +32,10 @@ DibSurface CreateDibSurface(GdiDc referenceDc, int32_t bitCount, int32_t width, 
   info.SizeImage = static_cast<uint32_t>(imageBytes);
 
   if (bitCount <= 8) {
-    // 2^bitCount entries, always from entry 0; a shorter palette ends the run
-    // rather than being read past its end.
-    if (bitCount < 0) FailIndex();
-    const std::size_t entries = std::size_t{1} << bitCount;
-    if (palette.size() < entries) FailIndex();
+    // 2^bitCount entries from entry 0. A shorter palette is copied as far as
+    // it goes and the rest of the table stays zero: nothing is read past it.
+    if (palette.empty() || bitCount < 0) FailIndex();
+    const std::size_t entries = std::min(std::size_t{1} << bitCount, palette.size());
     std::memcpy(info.Colors, palette.data(), entries * sizeof(uint32_t));
   }
 

@@ -30,7 +30,7 @@ struct DibSurface {
 int32_t ComputeStride(int32_t width, int32_t bitCount);
 
 // A new surface. `palette` (RGBQUAD entries) is read only for a depth of 8
-// bits or less, and then must hold 2^bitCount entries.
+// bits or less: up to 2^bitCount entries from entry 0, which it must have.
 DibSurface CreateDibSurface(GdiDc referenceDc, int32_t bitCount, int32_t width, int32_t height,
                             const std::vector<uint32_t>& palette);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/posix/GdiPosix.h"
+
 namespace {
 
 TEST(DibSurface, StrideIsWholeWords) {
@@ -32,9 +34,33 @@ TEST(DibSurfaceDeathTest, SizesPastThe32BitRangeEndTheRun) {
   EXPECT_EXIT(CreateDibSurface(nullptr, 32, 40000, 40000, {}), testing::ExitedWithCode(3), "integer overflow");
 }
 
-TEST(DibSurfaceDeathTest, APaletteShorterThanTheDepthNeedsEndsTheRun) {
-  EXPECT_EXIT(CreateDibSurface(nullptr, 8, 4, 4, std::vector<uint32_t>(16, 0)), testing::ExitedWithCode(3),
-              "index out of range");
+TEST(DibSurface, IndexedSurfacesTakeTheirPaletteWithoutReadingPastIt) {
+  // Full, short and one-entry palettes for each indexed depth; a read past
+  // a short palette would show under AddressSanitizer.
+  for (const int32_t depth : {1, 4, 8}) {
+    for (const std::size_t entries : {std::size_t{1} << depth, std::size_t{3}, std::size_t{1}}) {
+      const std::vector<uint32_t> palette(entries, 0x00ABCDEF);
+      DibSurface surface = CreateDibSurface(nullptr, depth, 9, 2, palette);
+      EXPECT_EQ(surface.Stride, ComputeStride(9, depth));
+      EXPECT_EQ(surface.PixelBytes.size(), static_cast<std::size_t>(surface.Stride) * 2);
+      DestroyDibSurface(surface);
+    }
+  }
+  EXPECT_EQ(GdiLiveObjectCount(), 0u);
+}
+
+TEST(DibSurface, DestroyReleasesEveryObject) {
+  // The section can only go once its device context has let go of it, so a
+  // wrong release order leaves an object behind.
+  const std::size_t before = GdiLiveObjectCount();
+  DibSurface surface = CreateDibSurface(nullptr, 32, 5, 5, {});
+  EXPECT_EQ(GdiLiveObjectCount(), before + 2);
+  DestroyDibSurface(surface);
+  EXPECT_EQ(GdiLiveObjectCount(), before);
+}
+
+TEST(DibSurfaceDeathTest, AnIndexedSurfaceWithAnEmptyPaletteEndsTheRun) {
+  EXPECT_EXIT(CreateDibSurface(nullptr, 8, 4, 4, {}), testing::ExitedWithCode(3), "index out of range");
 }
 
 }  // namespace

@@ -184,9 +184,12 @@ GdiObject GdiSelectObject(GdiDc dc, GdiObject object) {
 
 GdiBitmap GdiCreateDibSection(GdiDc, const GdiBitmapInfo& info, void** bits) {
   *bits = nullptr;
-  // Only what the program makes: bottom-up BI_RGB surfaces of 32 bits.
-  if (info.BitCount != 32 || info.Compression != 0 || info.Width <= 0 || info.Height <= 0) return nullptr;
-  const int64_t stride = int64_t{info.Width} * 4;
+  // Bottom-up BI_RGB surfaces of the usual depths; a blit can fill only a
+  // 32-bit one, which is the only kind the program makes.
+  const int32_t depth = info.BitCount;
+  const bool knownDepth = depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
+  if (!knownDepth || info.Compression != 0 || info.Width <= 0 || info.Height <= 0) return nullptr;
+  const int64_t stride = (int64_t{info.Width} * depth + 31) / 32 * 4;
   const int64_t bytes = stride * info.Height;
   if (bytes > INT32_MAX) return nullptr;
   auto* dib = new (std::nothrow) DibSection;
@@ -198,7 +201,7 @@ GdiBitmap GdiCreateDibSection(GdiDc, const GdiBitmapInfo& info, void** bits) {
   }
   dib->Width = info.Width;
   dib->Height = info.Height;
-  dib->BitCount = info.BitCount;
+  dib->BitCount = depth;
   dib->Stride = static_cast<std::size_t>(stride);
   *bits = dib->Memory;
   return Register(dib);
@@ -209,7 +212,8 @@ void GdiBitBlt(GdiDc dest, int32_t x, int32_t y, int32_t width, int32_t height, 
   auto* destDc = LiveAs<MemoryDc>(dest, ObjectKind::MemoryDc);
   auto* sourceDc = LiveAs<MemoryDc>(source, ObjectKind::MemoryDc);
   if (destDc == nullptr || sourceDc == nullptr || width <= 0 || height <= 0) return;
-  if (destDc->Selected->Kind != ObjectKind::DibSection || sourceDc->Selected->Kind != ObjectKind::LoadedPicture) {
+  if (destDc->Selected->Kind != ObjectKind::DibSection || sourceDc->Selected->Kind != ObjectKind::LoadedPicture ||
+      static_cast<DibSection*>(destDc->Selected)->BitCount != 32) {
     return;
   }
   CopyInto(*static_cast<DibSection*>(destDc->Selected), x, y, width, height,
