@@ -1,0 +1,152 @@
+#!/bin/sh
+# Installs velmora into a temporary folder (cmake --install with DESTDIR) and
+# makes the .tar.gz package (cpack), then checks what they hold: the program,
+# the desktop entry, the icons, the read-me, the license and the example
+# settings file, that file's bytes, and that the installed program gives the
+# same page with the example settings as without them.
+#   ./scripts/check-install.sh [BUILD-FOLDER]    (default: build/install-check)
+set -eu
+cd "$(dirname "$0")/.."
+source_dir=$(pwd)
+build=${1:-build/install-check}
+
+if ! command -v desktop-file-validate >/dev/null 2>&1; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  $sudo apt-get update
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends desktop-file-utils
+fi
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok - $1"; }
+fail() { failed=$((failed + 1)); echo "not ok - $1"; }
+check() {  # check NAME COMMAND...
+  check_name=$1
+  shift
+  if "$@" >"$work/out" 2>&1; then pass "$check_name"; else fail "$check_name"; sed 's/^/    /' "$work/out"; fi
+}
+
+expected_files="bin/velmora
+share/applications/velmora.desktop
+share/doc/velmora/LICENSE
+share/doc/velmora/README.md
+share/doc/velmora/docs/images/cat.png
+share/doc/velmora/docs/images/puzzle.png
+share/doc/velmora/velmora.ini.example
+share/icons/hicolor/128x128/apps/velmora.png
+share/icons/hicolor/16x16/apps/velmora.png
+share/icons/hicolor/256x256/apps/velmora.png
+share/icons/hicolor/32x32/apps/velmora.png
+share/icons/hicolor/48x48/apps/velmora.png
+share/icons/hicolor/scalable/apps/velmora.svg"
+
+# --- cmake --install ------------------------------------------------------------
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr/local >/dev/null
+root=$work/root/usr/local
+same_list() { [ "$(cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)" = "$expected_files" ]; }
+check "cmake --install puts exactly the listed files under the prefix" same_list "$root"
+check "the program is executable" test -x "$root/bin/velmora"
+check "the desktop entry is valid" desktop-file-validate "$root/share/applications/velmora.desktop"
+check "the desktop entry starts velmora with dialogs on the dropped file" \
+  grep -qx 'Exec=env VELMORA_DIALOGS=1 velmora %f' "$root/share/applications/velmora.desktop"
+check "the desktop entry takes BMP files" \
+  grep -qx 'MimeType=image/bmp;image/x-bmp;image/x-ms-bmp;' "$root/share/applications/velmora.desktop"
+check "the desktop entry needs no terminal" grep -qx 'Terminal=false' "$root/share/applications/velmora.desktop"
+check "the license is the project's" cmp "$root/share/doc/velmora/LICENSE" LICENSE
+check "the read-me is the project's" cmp "$root/share/doc/velmora/README.md" README.md
+png_of_size() { [ "$(head -c 24 "$1" | tail -c 8 | od -An -tx1 | tr -d ' \n')" = "$2" ]; }
+check "the 48-pixel icon is a 48 × 48 PNG" png_of_size "$root/share/icons/hicolor/48x48/apps/velmora.png" 0000003000000030
+check "the 256-pixel icon is a 256 × 256 PNG" png_of_size "$root/share/icons/hicolor/256x256/apps/velmora.png" 0000010000000100
+
+# --- The example settings file -----------------------------------------------------
+example=$root/share/doc/velmora/velmora.ini.example
+sed 's/$/\r/' packaging/velmora.ini.in | iconv -f UTF-8 -t CP932 >"$work/expected.ini"
+check "the example settings file is its source in code page 932 with CR LF" cmp "$example" "$work/expected.ini"
+check "the example settings file reads back as code page 932" iconv -f CP932 -t UTF-8 "$example"
+no_bare_line_feed() { [ "$(wc -l <"$1")" -gt 0 ] && [ "$(grep -c "$(printf '\r')\$" "$1")" -eq "$(wc -l <"$1")" ]; }
+check "every line of the example ends in CR LF" no_bare_line_feed "$example"
+keys_at_defaults() {
+  tr -d '\r' <"$1" | grep -v '^;' | grep -v '^$' >"$work/keys"
+  printf '%s\n' '[Settings]' 'SplitRowChar=" "' 'SplitColChar=<BR>' 'EmptyColor=#FFFFFF' 'FillColor=#000000' \
+    'CellSize=14' 'BorderStyle=border=1' | cmp - "$work/keys"
+}
+check "the example sets the six keys to their defaults, all else comments" keys_at_defaults "$example"
+
+mkdir -p "$work/run/plain" "$work/run/example" "$work/run/changed" "$work/pics"
+for folder in plain example changed; do cp "$root/bin/velmora" "$work/run/$folder/velmora"; done
+cp "$example" "$work/run/example/velmora.ini"
+sed 's/^FillColor=#000000/FillColor=#FF0000/' "$example" >"$work/run/changed/velmora.ini"
+pages_with() {  # converts both examples with the program in run/$1; pages go to pages-$1
+  mkdir -p "$work/pages-$1"
+  for picture in examples/*.bmp; do
+    name=$(basename "$picture" .bmp)
+    cp "$picture" "$work/pages-$1/$name.bmp"
+    "$work/run/$1/velmora" "$work/pages-$1/$name.bmp" || return 1
+    rm "$work/pages-$1/$name.bmp"
+  done
+}
+check "the installed program converts the examples" pages_with plain
+pages_with example
+pages_with changed
+check "with the example settings beside it, the pages are the same as without" diff -r "$work/pages-plain" "$work/pages-example"
+changed_fill() { grep -q 'bgcolor="#FF0000"' "$work/pages-changed/heart.html" && ! grep -q 'bgcolor="#000000"' "$work/pages-changed/heart.html"; }
+check "a value changed in the example shapes the page" changed_fill
+
+# --- The Windows read-me -------------------------------------------------------------
+utf8_with_bom_crlf() {
+  [ "$(head -c 3 "$1" | od -An -tx1 | tr -d ' \n')" = efbbbf ] &&
+    iconv -f UTF-8 -t UTF-8 "$1" >/dev/null &&
+    [ "$(grep -c "$(printf '\r')\$" "$1")" -eq "$(wc -l <"$1")" ]
+}
+check "the Windows read-me is UTF-8 with a byte-order mark and CR LF" utf8_with_bom_crlf packaging/README-windows.txt
+
+# --- cpack ---------------------------------------------------------------------------
+(cd "$build" && cpack -G TGZ -B "$work/package" >/dev/null)
+version=$(sed -n 's/^project(velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+archive=$work/package/velmora-$version-Linux.tar.gz
+check "cpack makes velmora-$version-Linux.tar.gz" test -f "$archive"
+archive_list() {
+  [ "$(tar -tzf "$archive" | grep -v '/$' | sed "s|^velmora-$version-Linux/||" | LC_ALL=C sort)" = "$expected_files" ]
+}
+check "the package holds exactly the listed files in one top folder" archive_list
+unpacked_program() {
+  mkdir -p "$work/unpacked" && tar -xzf "$archive" -C "$work/unpacked" &&
+    cp examples/heart.bmp "$work/unpacked/heart.bmp" &&
+    "$work/unpacked/velmora-$version-Linux/bin/velmora" "$work/unpacked/heart.bmp" &&
+    cmp "$work/unpacked/heart.html" "$work/pages-plain/heart.html"
+}
+check "the packaged program converts a picture" unpacked_program
+
+# --- The Windows ZIP, where the MinGW-w64 cross compiler is installed ---------------------
+if command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 && command -v python3 >/dev/null 2>&1; then
+  windows_build=$build-windows
+  cmake -S . -B "$windows_build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+  cmake --build "$windows_build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+  (cd "$windows_build" && cpack -B "$work/windows" >/dev/null)
+  zip=$work/windows/velmora-$version-win64.zip
+  zip_list() {
+    [ "$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")" = \
+      "$(for file in LICENSE.txt README.txt velmora.exe velmora.ini; do echo "velmora-$version-win64/$file"; done)" ]
+  }
+  check "cpack makes velmora-$version-win64.zip with velmora.exe, velmora.ini, README.txt, LICENSE.txt" zip_list
+  zip_member() {
+    python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' \
+      "$zip" "velmora-$version-win64/$1"
+  }
+  zip_member velmora.ini >"$work/windows.ini" || true
+  zip_member README.txt >"$work/windows-readme.txt" || true
+  check "the ZIP's velmora.ini is the example settings file" cmp "$work/windows.ini" "$work/expected.ini"
+  check "the ZIP's README.txt is packaging/README-windows.txt" cmp "$work/windows-readme.txt" packaging/README-windows.txt
+else
+  echo "# no MinGW-w64 cross compiler: the Windows ZIP is not checked"
+fi
+
+cd "$source_dir"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,27 @@
+#!/bin/sh
+# The pages in a real browser: installs Chromium and Node.js (apt-get) where
+# they are missing, builds velmora as convert-example.sh does unless a built
+# program is named, and runs tests/browser/check-pages.mjs, which converts
+# known pictures and reads both tables back from headless Chromium.
+#   ./scripts/test-browser.sh [PATH-TO-VELMORA]
+set -eu
+cd "$(dirname "$0")/.."
+
+missing=""
+for package in chromium nodejs; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  $sudo apt-get update
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+fi
+
+if [ $# -ge 1 ]; then
+  program=$1
+else
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
+  cmake --build build/release --target velmora -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+  program=build/release/velmora
+fi
+node tests/browser/check-pages.mjs "$program"
