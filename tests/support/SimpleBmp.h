@@ -1,7 +1,6 @@
 #pragma once
 // Everyday BMP files for the stage and program tests: a 40-byte header,
-// uncompressed, rows stored bottom row first. (The decoder's own tests build
-// every other kind of file with MakeBmp.)
+// uncompressed, rows stored bottom row first; a shorthand for MakeBmp.
 
 #include <cstdint>
 #include <string>
