@@ -30,6 +30,7 @@ build_and_test build/debug -DCMAKE_BUILD_TYPE=Debug
 build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
   -DCMAKE_CXX_COMPILER=clang++
 
+./scripts/test-windows.sh
 ./scripts/check-install.sh
 ./scripts/test-browser.sh build/debug/velmora
 ./scripts/fuzz.sh

@@ -1,0 +1,69 @@
+#!/bin/sh
+# The Windows tests: builds velmora.exe with MinGW-w64 and the same sources
+# for Linux, then runs tests/wine/run_wine_tests.py under Wine with the
+# ANSI code page 932 (a Japanese system), in a Wine prefix of its own that
+# is removed at the end. Installs what it needs with apt-get on Debian.
+#
+#   scripts/test-windows.sh
+#
+# The differential results table is left in build/wine-differential.md.
+set -eu
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+
+# --- What the tests need --------------------------------------------------------
+packages="cmake ninja-build g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 locales python3"
+missing=""
+for package in $packages; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+  $sudo apt-get update
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+fi
+
+# Wine takes its ANSI code page from the locale: ja_JP gives code page 932.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  $sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+fi
+
+# --- Build: Linux and Windows, warnings as errors -----------------------------------
+cmake -S tests/wine -B build/wine-linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR=ON
+cmake --build build/wine-linux -j "$jobs"
+cmake -S tests/wine -B build/wine-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake"
+cmake --build build/wine-windows -j "$jobs"
+
+# --- A private Wine prefix -------------------------------------------------------------
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/velmora-wineprefix.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-wine-tests.XXXXXX")
+export WINEPREFIX
+export WINEARCH=win64
+export WINEDEBUG=-all
+# The prefix needs neither .NET (Mono) nor the HTML engine (Gecko): Wine is
+# told not to offer to install them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+# No display: a message box returns at once instead of waiting for a click.
+unset DISPLAY WAYLAND_DISPLAY
+
+finish() {
+  status=$?
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+  if [ "$status" -eq 0 ]; then rm -rf "$work"; else echo "test-windows: the test files are kept in $work" >&2; fi
+  exit "$status"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+# One server for every run of the tests, started before the prefix is made.
+wineserver -p
+wineboot -i >"$work/wineboot.log" 2>&1
+
+python3 tests/wine/run_wine_tests.py \
+  --linux-build build/wine-linux --windows-build build/wine-windows \
+  --shared "${VELMORA_SHARED_DIR:-$repo/../shared}" --repo "$repo" --work "$work" \
+  --table build/wine-differential.md

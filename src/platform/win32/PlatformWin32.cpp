@@ -1,0 +1,295 @@
+// The Windows side of the platform: the command line, the existence test,
+// the message boxes, the program's directory, GetPrivateProfileStringA, the
+// ANSI code page and the page file. Every call is the wide (W) form except
+// GetPrivateProfileStringA, whose texts the settings reader hands over in
+// the ANSI code page.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/Messages.h"
+#include "core/Checked.h"
+#include "core/FailRun.h"
+#include "platform/Platform.h"
+#include "platform/win32/CommandLineWin32.h"
+#include "platform/win32/WideText.h"
+
+namespace {
+
+// Error numbers reach FailRun as int; Windows error codes are DWORD values,
+// all of them below 2^31 in practice, and are passed through unchanged.
+int ErrorNumber(DWORD error) { return static_cast<int>(error); }
+
+std::u16string DecimalText(uint32_t value) {
+  std::u16string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
+    value /= 10;
+  } while (value != 0);
+  return digits;
+}
+
+// A text length as the int that the conversion calls take, or the end of
+// the run for a text longer than they can handle.
+int CallLength(std::size_t length) {
+  if (length > static_cast<std::size_t>(INT32_MAX)) FailOverflow();
+  return static_cast<int>(length);
+}
+
+}  // namespace
+
+// --- The run -------------------------------------------------------------------
+
+std::u16string GetArgumentText() {
+  const wchar_t* commandLine = GetCommandLineW();
+  if (commandLine == nullptr) return {};
+  return ArgumentTextFromCommandLine(FromWindowsText(commandLine));
+}
+
+bool SearchFileExists(const std::u16string& pattern) {
+  // FindFirstFileW sees the text only up to a NUL, and with no text at all
+  // there is nothing to search for.
+  if (pattern.empty() || HasNul(pattern)) return false;
+  const std::wstring widePattern = ToWindowsText(pattern);
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(widePattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  // A search for normal files yields only entries that are none of these;
+  // read-only and archived files count.
+  constexpr DWORD NotPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  bool found = false;
+  do {
+    found = (entry.dwFileAttributes & NotPlain) == 0;
+  } while (!found && FindNextFileW(search, &entry));
+  FindClose(search);
+  return found;
+}
+
+void ShowMessage(const std::u16string& text) {
+  // No owner window, OK button only, no icon: the program's two messages.
+  const std::wstring wideText = ToWindowsText(text);
+  const std::wstring caption = ToWindowsText(ProgramTitle);
+  MessageBoxW(nullptr, wideText.c_str(), caption.c_str(), MB_OK);
+}
+
+void ShowErrorReport(const std::u16string& text) {
+  // The standard error report: like the messages, with the error icon.
+  const std::wstring wideText = ToWindowsText(text);
+  const std::wstring caption = ToWindowsText(ProgramTitle);
+  MessageBoxW(nullptr, wideText.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+std::u16string DescribeSystemError(int error) {
+  const auto code = static_cast<DWORD>(error);
+  wchar_t* words = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  std::u16string text;
+  if (length != 0 && words != nullptr) text = FromWindowsText(std::wstring_view(words, length));
+  if (words != nullptr) LocalFree(words);
+  // The system's text ends in a line break, which a one-line report does
+  // not want.
+  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) text.pop_back();
+  // The number follows the words, or stands alone after "エラー" (error)
+  // when the system has none for it.
+  if (text.empty()) text = u"エラー";
+  text += u" (";
+  text += DecimalText(code);
+  text += u')';
+  return text;
+}
+
+void EndProcess(int status) { ExitProcess(static_cast<UINT>(status)); }
+
+// --- Settings ------------------------------------------------------------------
+
+std::u16string GetProgramDirectory() {
+  // GetModuleFileNameW cuts a path that does not fit and then fills the
+  // buffer to the last character; the buffer grows until the path fits.
+  constexpr char16_t CannotFindProgram[] = u"プログラムの場所がわかりません (cannot find the program's directory)";
+  std::wstring module(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
+    if (length == 0) FailRun(CannotFindProgram, {}, ErrorNumber(GetLastError()));
+    if (length < module.size()) {
+      module.resize(length);
+      break;
+    }
+    // Windows paths are at most 32,767 characters.
+    if (module.size() > 65536) FailRun(CannotFindProgram, {}, ErrorNumber(ERROR_INSUFFICIENT_BUFFER));
+    module.resize(module.size() * 2);
+  }
+  const std::size_t backslash = module.rfind(L'\\');
+  if (backslash == std::wstring::npos) return {};
+  // A program in the root of a drive is in "C:\", not "C:": the directory
+  // keeps its backslash, and the settings path adds none.
+  const bool driveRoot = backslash == 2 && module[1] == L':';
+  return FromWindowsText(std::wstring_view(module).substr(0, driveRoot ? backslash + 1 : backslash));
+}
+
+char16_t GetPathSeparator() { return u'\\'; }
+
+void GetProfileStringAnsi(const std::string& section, const std::string& key, const std::string& defaultValue,
+                          char* buffer, int32_t bufferSize, const std::u16string& filePath) {
+  if (bufferSize <= 0) return;
+  const std::string ansiPath = ToAnsi(filePath);
+  GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(), buffer, static_cast<DWORD>(bufferSize),
+                           ansiPath.c_str());
+}
+
+// --- Text ----------------------------------------------------------------------
+
+std::string ToAnsi(std::u16string_view text) {
+  if (text.empty()) return {};
+  const std::wstring wide = ToWindowsText(text);
+  const int wideLength = CallLength(wide.size());
+  // No best-fit mapping: a character the code page cannot hold becomes "?",
+  // never a look-alike that might name another file.
+  constexpr DWORD Flags = WC_NO_BEST_FIT_CHARS;
+  const char unmappable[] = "?";
+  const int size = WideCharToMultiByte(CP_ACP, Flags, wide.data(), wideLength, nullptr, 0, unmappable, nullptr);
+  if (size <= 0)
+    FailRun(u"文字コード変換に失敗しました (cannot convert text to the ANSI code page)", {},
+            ErrorNumber(GetLastError()));
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, Flags, wide.data(), wideLength, bytes.data(), size, unmappable, nullptr);
+  return bytes;
+}
+
+std::u16string FromAnsi(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int byteLength = CallLength(bytes.size());
+  const int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), byteLength, nullptr, 0);
+  if (size <= 0)
+    FailRun(u"文字コード変換に失敗しました (cannot convert text from the ANSI code page)", {},
+            ErrorNumber(GetLastError()));
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), byteLength, wide.data(), size);
+  return FromWindowsText(wide);
+}
+
+// --- The page file -------------------------------------------------------------
+
+namespace {
+
+constexpr char16_t CannotCreatePage[] = u"ページファイルを作れません (cannot create the page file)";
+constexpr char16_t CannotWritePage[] = u"ページファイルに書き込めません (cannot write the page file)";
+
+}  // namespace
+
+struct PageFile {
+  std::u16string PagePath;  // as the run names it, for reports
+  std::wstring Target;      // where the finished page goes
+  std::wstring Partial;     // the page while it is written
+  HANDLE Handle = INVALID_HANDLE_VALUE;
+};
+
+namespace {
+
+void RemovePartialPage(void* context) {
+  auto* file = static_cast<PageFile*>(context);
+  if (file->Handle != INVALID_HANDLE_VALUE) CloseHandle(file->Handle);
+  file->Handle = INVALID_HANDLE_VALUE;
+  DeleteFileW(file->Partial.c_str());
+}
+
+// The folder part of a path, with its separator: "C:\pics\" for
+// "C:\pics\cat.html", "C:" for "C:cat.html", nothing for "cat.html". A
+// file made there lies beside the page, relative paths included.
+std::wstring FolderPrefix(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  if (separator != std::wstring::npos) return path.substr(0, separator + 1);
+  if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
+  return {};
+}
+
+std::wstring HexText(uint64_t value) {
+  std::wstring digits;
+  do {
+    digits.insert(digits.begin(), L"0123456789abcdef"[value % 16]);
+    value /= 16;
+  } while (value != 0);
+  return digits;
+}
+
+// An existing page must be a file that may be opened for output: not a
+// directory, not read-only, not held by another program. Opening it for
+// writing, without changing it, asks Windows exactly that.
+void CheckReplaceable(const PageFile& file) {
+  const DWORD attributes = GetFileAttributesW(file.Target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return;
+    FailRun(CannotCreatePage, file.PagePath, ErrorNumber(error));
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    FailRun(CannotCreatePage, file.PagePath, ErrorNumber(ERROR_ACCESS_DENIED));
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    FailRun(CannotCreatePage, file.PagePath, ErrorNumber(ERROR_ACCESS_DENIED));
+  HANDLE existing =
+      CreateFileW(file.Target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing == INVALID_HANDLE_VALUE) FailRun(CannotCreatePage, file.PagePath, ErrorNumber(GetLastError()));
+  CloseHandle(existing);
+}
+
+// A new, empty file beside the page under a name no other file has.
+void CreatePartialPage(PageFile& file) {
+  const std::wstring folder = FolderPrefix(file.Target);
+  const std::wstring process = HexText(GetCurrentProcessId());
+  DWORD error = ERROR_FILE_EXISTS;
+  for (uint64_t attempt = 0; attempt < 100 && file.Handle == INVALID_HANDLE_VALUE; ++attempt) {
+    file.Partial = folder + L"velmora-" + process + L"-" + HexText(GetTickCount64() + attempt) + L".tmp";
+    file.Handle =
+        CreateFileW(file.Partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.Handle == INVALID_HANDLE_VALUE) {
+      error = GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+  }
+  if (file.Handle == INVALID_HANDLE_VALUE) FailRun(CannotCreatePage, file.PagePath, ErrorNumber(error));
+}
+
+}  // namespace
+
+PageFile* OpenPageFile(const std::u16string& path) {
+  if (HasNul(path)) FailRun(CannotCreatePage, path, ErrorNumber(ERROR_INVALID_NAME));
+  auto* file = new PageFile;
+  file->PagePath = path;
+  file->Target = ToWindowsText(path);
+  CheckReplaceable(*file);
+  // The new page is written beside the old one and takes its place only
+  // when it is complete; from here until then a failure removes it.
+  CreatePartialPage(*file);
+  SetFailCleanup(RemovePartialPage, file);
+  return file;
+}
+
+void WritePageBytes(PageFile* file, const char* bytes, std::size_t count) {
+  // WriteFile takes a DWORD count: large blocks go in pieces.
+  constexpr std::size_t MaxPiece = std::size_t{1} << 30;
+  while (count > 0) {
+    const auto piece = static_cast<DWORD>(count < MaxPiece ? count : MaxPiece);
+    DWORD written = 0;
+    if (!WriteFile(file->Handle, bytes, piece, &written, nullptr)) {
+      FailRun(CannotWritePage, file->PagePath, ErrorNumber(GetLastError()));
+    }
+    if (written == 0) FailRun(CannotWritePage, file->PagePath, ErrorNumber(ERROR_WRITE_FAULT));
+    bytes += written;
+    count -= written;
+  }
+}
+
+void ClosePageFile(PageFile* file) {
+  const HANDLE handle = file->Handle;
+  file->Handle = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(handle)) FailRun(CannotWritePage, file->PagePath, ErrorNumber(GetLastError()));
+  if (!MoveFileExW(file->Partial.c_str(), file->Target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    FailRun(CannotWritePage, file->PagePath, ErrorNumber(GetLastError()));
+  }
+  SetFailCleanup(nullptr, nullptr);
+  delete file;
+}
