@@ -11,7 +11,7 @@ measured in the same run:
                against the 1-megapixel picture's (the cost should grow
                linearly, so large pictures stay near 1).
 
-Usage: bench_program.py BENCHDIR [--quick]
+Usage: bench_program.py BENCHDIR [--quick] [--sizes=1,16,50] [--depths=24,8]
 (BENCHDIR: the build folder holding velmora and bench/MakeBenchPicture, bench/MeasureRun)
 """
 
@@ -35,7 +35,10 @@ def dimensions(megapixels):
 
 
 def run_once(measure, program, picture):
-    # MeasureRun times the run and reads its peak memory from the kernel.
+    # Each run starts with no dirty pages waiting to be written back, so no
+    # run pays for the one before. MeasureRun times the run and reads its
+    # peak memory from the kernel.
+    os.sync()
     result = subprocess.run([measure, program, picture], capture_output=True, text=True)
     if result.returncode != 0:
         raise SystemExit(f"velmora failed on {picture}: status {result.returncode} {result.stderr}")
@@ -44,6 +47,7 @@ def run_once(measure, program, picture):
 
 
 def floor_once(picture, page_bytes, folder, buffer):
+    os.sync()
     start = time.perf_counter()
     shutil.copyfile(picture, os.path.join(folder, "copy.bmp"))
     descriptor = os.open(os.path.join(folder, "floor.html"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
@@ -64,10 +68,16 @@ def main():
     measure = os.path.join(build, "bench", "MeasureRun")
     quick = "--quick" in sys.argv
     sizes = [s for s in SIZES_MP if not quick or s <= 4]
+    depths = DEPTHS
+    for argument in sys.argv[2:]:
+        if argument.startswith("--sizes="):
+            sizes = [float(s) if "." in s else int(s) for s in argument[8:].split(",")]
+        if argument.startswith("--depths="):
+            depths = [int(d) for d in argument[9:].split(",")]
     rows = []
     with tempfile.TemporaryDirectory(prefix="velmora-bench-") as folder:
         buffer = None
-        for depth in DEPTHS:
+        for depth in depths:
             for megapixels in sizes:
                 width, height = dimensions(megapixels)
                 picture = os.path.join(folder, f"p{depth}-{width}x{height}.bmp")

@@ -8,15 +8,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_set>
+#include <vector>
 
 #include "core/Utf.h"
 #include "image/bmp/DecodeBmp.h"
@@ -81,32 +82,38 @@ T* Register(T* entity) {
   return entity;
 }
 
-// The file's bytes, mapped rather than copied: the decoder reads them once.
-struct MappedFile {
-  const uint8_t* Bytes = nullptr;
+// The most of a file the decoder can ever need: the pixels of a picture
+// whose 32-bit surface stays within 2^31 - 1 bytes, after headers and a
+// colour table. Bytes past this point are never read.
+constexpr std::size_t MaxPictureFileBytes = (std::size_t{1} << 31) + (std::size_t{1} << 20);
+
+// The file's bytes, read rather than mapped: a file that another program
+// shortens while it is read gives a short read (missing pixels are zero),
+// where a mapping would end the process with SIGBUS.
+struct PictureFile {
+  std::unique_ptr<uint8_t[]> Bytes;  // not zeroed first: every byte kept is read
   std::size_t Size = 0;
 };
 
-bool MapFile(const std::string& path, MappedFile& mapped) {
+bool ReadPictureFile(const std::string& path, PictureFile& file) {
   const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return false;
   struct stat status;
   bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
   if (ok) {
-    void* address = mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
-    ok = address != MAP_FAILED;
-    if (ok) {
-      mapped.Bytes = static_cast<const uint8_t*>(address);
-      mapped.Size = static_cast<std::size_t>(status.st_size);
+    const std::size_t wanted = std::min(static_cast<std::size_t>(status.st_size), MaxPictureFileBytes);
+    file.Bytes.reset(new (std::nothrow) uint8_t[wanted]);
+    ok = file.Bytes != nullptr;
+    while (ok && file.Size < wanted) {
+      const ssize_t got = read(descriptor, file.Bytes.get() + file.Size, wanted - file.Size);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) ok = false;
+      if (got <= 0) break;  // a file shortened while read: what came is kept
+      file.Size += static_cast<std::size_t>(got);
     }
   }
   close(descriptor);
-  return ok;
-}
-
-void UnmapFile(MappedFile& mapped) {
-  munmap(const_cast<uint8_t*>(mapped.Bytes), mapped.Size);
-  mapped = {};
+  return ok && file.Size > 0;
 }
 
 // Copies the overlap of `source` (rows top first) into a 32-bit DIB section
@@ -135,18 +142,18 @@ void CopyInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t hei
 }  // namespace
 
 GdiBitmap GdiLoadImage(const std::u16string& path) {
-  MappedFile file;
-  if (!MapFile(Utf8FromWide(path), file)) return nullptr;
+  PictureFile file;
+  if (!ReadPictureFile(Utf8FromWide(path), file)) return nullptr;
   auto* picture = new (std::nothrow) LoadedPicture;
   BmpStatus status = BmpStatus::Ok;
   if (picture != nullptr) {
     try {
-      status = DecodeBmp(std::span<const uint8_t>(file.Bytes, file.Size), picture->Image);
+      status = DecodeBmp(std::span<const uint8_t>(file.Bytes.get(), file.Size), picture->Image);
     } catch (const std::bad_alloc&) {
       status = BmpStatus::TooLarge;  // the system cannot hold the picture
     }
   }
-  UnmapFile(file);
+  file.Bytes.reset();  // the file's bytes go before the surface is made
   if (picture == nullptr || status != BmpStatus::Ok) {
     delete picture;
     return nullptr;
