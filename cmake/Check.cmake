@@ -1,1 +1,43 @@
 # velmora-check: built from src/check and src/solver.
+#
+# The solver stands alone on the clue numbers; the checker program reads
+# pictures with velmora's own stages (LoadBitmapGrid, ThresholdCells) and
+# hands their clues to the solver.
+
+file(GLOB VELMORA_SOLVER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/solver/*.cpp)
+add_library(velmora_solver STATIC ${VELMORA_SOLVER_SOURCES})
+target_include_directories(velmora_solver PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(velmora_solver PUBLIC velmora_core velmora_platform)
+velmora_set_warnings(velmora_solver)
+
+# The checker's report and options, apart from its main, so that the tests
+# can call them.
+add_library(velmora_check_report STATIC
+  ${PROJECT_SOURCE_DIR}/src/check/CheckOptions.cpp
+  ${PROJECT_SOURCE_DIR}/src/check/CheckReport.cpp
+  ${PROJECT_SOURCE_DIR}/src/check/NonFile.cpp
+)
+target_link_libraries(velmora_check_report PUBLIC velmora_solver)
+velmora_set_warnings(velmora_check_report)
+
+# A command-line program for POSIX systems, where its arguments are the
+# UTF-8 bytes of file names.
+if(NOT WIN32)
+  add_executable(velmora-check ${PROJECT_SOURCE_DIR}/src/check/CheckMain.cpp)
+  target_link_libraries(velmora-check PRIVATE velmora_check_report velmora_solver velmora_platform velmora_core)
+  velmora_set_warnings(velmora-check)
+  install(TARGETS velmora-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+if(TARGET velmora_test AND TARGET velmora-check)
+  target_link_libraries(velmora_test PRIVATE velmora_solver velmora_check_report)
+  target_compile_definitions(velmora_test PRIVATE VELMORA_CHECK_PROGRAM="$<TARGET_FILE:velmora-check>")
+  add_dependencies(velmora_test velmora-check)
+endif()
+
+if(VELMORA_BENCH)
+  find_package(benchmark REQUIRED)
+  add_executable(BenchSolver ${PROJECT_SOURCE_DIR}/bench/BenchSolver.cpp)
+  target_link_libraries(BenchSolver PRIVATE velmora_solver velmora_bench_pictures velmora_platform velmora_core benchmark::benchmark)
+  velmora_set_warnings(BenchSolver)
+endif()

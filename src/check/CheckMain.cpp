@@ -1,0 +1,108 @@
+// velmora-check: tells a puzzle maker whether each picture makes a fair
+// puzzle, one with exactly one solution.
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Messages.h"
+#include "check/CheckOptions.h"
+#include "check/CheckReport.h"
+#include "check/NonFile.h"
+#include "core/FailRun.h"
+#include "core/Utf.h"
+#include "image/LoadBitmapGrid.h"
+#include "puzzle/ThresholdCells.h"
+#include "solver/Clues.h"
+#include "solver/Solver.h"
+
+namespace {
+
+constexpr int ExitAllUnique = 0;
+constexpr int ExitSomeNotUnique = 1;
+constexpr int ExitCannotCheck = 2;
+
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void PrintError(const std::string& text) {
+  std::fflush(stdout);
+  const std::string line = "velmora-check: " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// Checks one picture; returns its exit status.
+int CheckPicture(const std::string& path, const CheckOptions& options) {
+  CellGrid cells;
+  {
+    PixelGrid pixels;
+    if (!LoadBitmapGrid(WideFromUtf8(path), pixels)) {
+      PrintError(path + ": " + Utf8FromWide(UnreadablePictureMessage));
+      return ExitCannotCheck;
+    }
+    ThresholdCells(pixels, cells);
+  }
+  const PuzzleClues clues = CluesFromCells(cells);
+
+  int status = ExitAllUnique;
+  if (options.WriteNonFiles) {
+    const std::string nonPath = NonFilePath(path);
+    if (!WriteWholeFile(nonPath, FormatNonFile(clues))) {
+      PrintError("cannot write " + nonPath + ": " + std::strerror(errno));
+      status = ExitCannotCheck;
+    }
+  }
+
+  SolveOptions solveOptions;
+  solveOptions.FindEitherCells = true;
+  solveOptions.Deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(options.TimeLimitSeconds));
+  const SolveResult result = SolvePuzzle(clues, solveOptions);
+
+  // The clues came from the picture, so a unique solution is the picture.
+  if (result.Outcome == Verdict::Unique) {
+    for (std::size_t i = 0; i < cells.Values.size(); ++i) {
+      if (i >= result.First.size() || result.First[i] != cells.Values[i]) {
+        FailRun(u"velmora-check: internal error: the solution found is not the picture");
+      }
+    }
+  }
+  Print(FormatVerdictLine(path, cells.Width, cells.Height, result, options.TimeLimitSeconds));
+  if (result.Outcome == Verdict::NotUnique) Print(FormatEitherGrid(cells.Width, cells.Height, result));
+  std::fflush(stdout);
+  if (result.Outcome != Verdict::Unique) status = std::max(status, ExitSomeNotUnique);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  CheckOptions options;
+  std::string error;
+  if (!ParseCheckOptions(arguments, options, error)) {
+    PrintError(error);
+    PrintError("try velmora-check --help");
+    return ExitCannotCheck;
+  }
+  if (options.ShowHelp) {
+    Print(CheckUsage);
+    return ExitAllUnique;
+  }
+  int status = ExitAllUnique;
+  for (const std::string& picture : options.Pictures) status = std::max(status, CheckPicture(picture, options));
+  std::fflush(stdout);
+  return status;
+}

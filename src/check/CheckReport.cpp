@@ -1,0 +1,93 @@
+#include "check/CheckReport.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/Checked.h"
+
+namespace {
+
+std::string FormatSeconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return text;
+}
+
+std::string Plural(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+CellPlace FirstDifference(int32_t width, const SolveResult& result) {
+  if (width <= 0) return {};
+  const std::size_t count = std::min(result.First.size(), result.Second.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (result.First[i] != result.Second[i]) {
+      const int32_t index = static_cast<int32_t>(i);
+      return CellPlace{index / width + 1, index % width + 1};
+    }
+  }
+  return {};
+}
+
+std::string FormatVerdictLine(const std::string& name, int32_t width, int32_t height, const SolveResult& result,
+                              double timeLimitSeconds) {
+  std::string line = name + ": " + std::to_string(width) + "x" + std::to_string(height) + ": ";
+  switch (result.Outcome) {
+    case Verdict::Unique:
+      if (result.LineLogicAlone) {
+        line += "unique, solved by line logic alone";
+      } else {
+        line += "unique, needs guessing " + Plural(result.GuessDepth, "level", "levels") + " deep (" +
+                Plural(result.SearchNodes, "search node", "search nodes") + ", " +
+                Plural(result.Probes, "probe", "probes") + ")";
+      }
+      break;
+    case Verdict::NotUnique: {
+      line += "NOT unique, ";
+      if (result.CellStatus.empty()) {
+        line += "some cells can go either way";
+      } else if (result.OpenCount == 0) {
+        line += Plural(result.EitherCount, "cell", "cells") + " can go either way";
+      } else {
+        line += "at least " + Plural(result.EitherCount, "cell", "cells") + " can go either way (" +
+                Plural(result.OpenCount, "more cell", "more cells") + " not settled within the time limit)";
+      }
+      const CellPlace place = FirstDifference(width, result);
+      line += "; two solutions first differ at row " + std::to_string(place.Row) + ", column " +
+              std::to_string(place.Column);
+      break;
+    }
+    case Verdict::NoSolution:
+      line += "no solution (the clues contradict each other)";
+      break;
+    case Verdict::Undecided:
+      line += "undecided within the time limit of " + FormatSeconds(timeLimitSeconds) + " s";
+      break;
+  }
+  line += '\n';
+  return line;
+}
+
+std::string FormatEitherGrid(int32_t width, int32_t height, const SolveResult& result) {
+  const std::size_t count = ToSize(CheckedMul(width, height));
+  std::string text = "  (# filled, . empty, ? either way, + not settled in time)\n";
+  text.reserve(text.size() + count + 3 * ToSize(height));
+  for (int32_t y = 0; y < height; ++y) {
+    text += "  ";
+    for (int32_t x = 0; x < width; ++x) {
+      const std::size_t i = ToSize(y) * ToSize(width) + ToSize(x);
+      const uint8_t status = i < result.CellStatus.size() ? result.CellStatus[i] : CellOpen;
+      if (status == CellEither) {
+        text += '?';
+      } else if (status == CellOpen) {
+        text += '+';
+      } else {
+        text += i < result.First.size() && result.First[i] == 1 ? '#' : '.';
+      }
+    }
+    text += '\n';
+  }
+  return text;
+}

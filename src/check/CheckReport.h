@@ -1,0 +1,24 @@
+#pragma once
+// What velmora-check prints for a picture.
+
+#include <string>
+
+#include "solver/Solver.h"
+
+// The picture's line: "NAME: WxH: verdict", ending in a newline.
+std::string FormatVerdictLine(const std::string& name, int32_t width, int32_t height, const SolveResult& result,
+                              double timeLimitSeconds);
+
+// For a puzzle that is not unique: a key line, then the grid, one text line
+// per row, each cell one character: '#' filled in every solution, '.' empty
+// in every solution, '?' filled in some solutions and empty in others, '+'
+// not settled within the time limit. Each line starts with two blanks.
+std::string FormatEitherGrid(int32_t width, int32_t height, const SolveResult& result);
+
+// Row and column (both from 1) of the first cell, in reading order, where
+// the two solutions of `result` differ; {0, 0} when they do not.
+struct CellPlace {
+  int32_t Row = 0;
+  int32_t Column = 0;
+};
+CellPlace FirstDifference(int32_t width, const SolveResult& result);

@@ -1,0 +1,75 @@
+#include "solver/Clues.h"
+
+namespace {
+
+template <typename Value>
+RunList RunsOf(std::span<const Value> line) {
+  RunList runs;
+  int32_t run = 0;
+  for (const Value cell : line) {
+    if (cell == 1) {
+      run = CheckedAdd(run, 1);
+    } else if (run > 0) {
+      runs.push_back(run);
+      run = 0;
+    }
+  }
+  if (run > 0) runs.push_back(run);
+  return runs;
+}
+
+// Column x of a row-major grid, copied into `line`.
+template <typename Value>
+void CopyColumn(std::span<const Value> values, int32_t width, int32_t height, int32_t x, std::vector<Value>& line) {
+  line.resize(ToSize(height));
+  for (int32_t y = 0; y < height; ++y) {
+    line[ToSize(y)] = values[ToSize(x) + ToSize(y) * ToSize(width)];
+  }
+}
+
+}  // namespace
+
+RunList RunLengths(std::span<const int32_t> line) { return RunsOf(line); }
+RunList RunLengths(std::span<const uint8_t> line) { return RunsOf(line); }
+
+PuzzleClues CluesFromCells(const CellGrid& cells) {
+  PuzzleClues clues;
+  clues.Width = cells.Width;
+  clues.Height = cells.Height;
+  if (ToSize(CheckedMul(cells.Width, cells.Height)) != cells.Values.size()) FailIndex();
+  clues.Rows.resize(ToSize(cells.Height));
+  clues.Columns.resize(ToSize(cells.Width));
+  for (int32_t y = 0; y < cells.Height; ++y) clues.Rows[ToSize(y)] = RunLengths(GridRow(cells, y));
+  // Columns all at once, one run counter each, walking the grid in memory order.
+  std::vector<int32_t> runs(ToSize(cells.Width), 0);
+  for (int32_t y = 0; y < cells.Height; ++y) {
+    const std::span<const int32_t> row = GridRow(cells, y);
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      if (row[x] == 1) {
+        runs[x] = CheckedAdd(runs[x], 1);
+      } else if (runs[x] > 0) {
+        clues.Columns[x].push_back(runs[x]);
+        runs[x] = 0;
+      }
+    }
+  }
+  for (std::size_t x = 0; x < runs.size(); ++x) {
+    if (runs[x] > 0) clues.Columns[x].push_back(runs[x]);
+  }
+  return clues;
+}
+
+bool SatisfiesClues(const PuzzleClues& clues, std::span<const uint8_t> solution) {
+  const std::size_t width = ToSize(clues.Width);
+  const std::size_t height = ToSize(clues.Height);
+  if (solution.size() != width * height || clues.Rows.size() != height || clues.Columns.size() != width) return false;
+  for (std::size_t y = 0; y < height; ++y) {
+    if (RunLengths(solution.subspan(y * width, width)) != clues.Rows[y]) return false;
+  }
+  std::vector<uint8_t> column;
+  for (int32_t x = 0; x < clues.Width; ++x) {
+    CopyColumn(solution, clues.Width, clues.Height, x, column);
+    if (RunLengths(std::span<const uint8_t>(column)) != clues.Columns[ToSize(x)]) return false;
+  }
+  return true;
+}

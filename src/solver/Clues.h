@@ -1,0 +1,33 @@
+#pragma once
+// The clues of a puzzle as numbers: the run lengths of every row and column.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "puzzle/Grids.h"
+
+// One line's clue: the lengths of its runs in scan order; empty for a line
+// without a filled cell.
+using RunList = std::vector<int32_t>;
+
+struct PuzzleClues {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  std::vector<RunList> Rows;     // index 0 = top row, each read left to right
+  std::vector<RunList> Columns;  // index 0 = left column, each read top down
+};
+
+// The runs of `line`, by the rule the page's clues use: a run is a maximal
+// stretch of cells equal to 1; every other value is empty.
+RunList RunLengths(std::span<const int32_t> line);
+
+// The same for a line of solver cells (1 = filled, anything else empty).
+RunList RunLengths(std::span<const uint8_t> line);
+
+// Every row's and column's runs of `cells`.
+PuzzleClues CluesFromCells(const CellGrid& cells);
+
+// True when the filled cells `solution` (Width × Height, row-major, 1 =
+// filled, 0 = empty) give exactly the clues `clues`.
+bool SatisfiesClues(const PuzzleClues& clues, std::span<const uint8_t> solution);

@@ -1,0 +1,157 @@
+#include "solver/LineSolver.h"
+
+#include "core/Checked.h"
+
+LineOutcome LineSolver::SolveKnownLine(std::span<const int32_t> runs, std::span<const uint8_t> line) {
+  // Every cell known: the line's own runs must be the clue.
+  std::size_t next = 0;
+  int32_t run = 0;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    if (i < line.size() && line[i] == CellFilled) {
+      ++run;
+      continue;
+    }
+    if (run > 0) {
+      if (next >= runs.size() || runs[next] != run) return LineOutcome::Contradiction;
+      ++next;
+      run = 0;
+    }
+  }
+  return next == runs.size() ? LineOutcome::Consistent : LineOutcome::Contradiction;
+}
+
+LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<uint8_t> line) {
+  const std::size_t n = line.size();
+  const std::size_t k = runs.size();
+  lastWork_ = n + 1;
+
+  // Counts of known cells before each position; position n (one past the
+  // line) counts as an empty cell, which ends the last run.
+  filledBefore_.assign(n + 2, 0);
+  emptyBefore_.assign(n + 2, 0);
+  int32_t filled = 0;
+  int32_t empty = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    filledBefore_[i] = filled;
+    emptyBefore_[i] = empty;
+    if (line[i] == CellFilled) ++filled;
+    if (line[i] == CellEmpty) ++empty;
+  }
+  filledBefore_[n] = filled;
+  emptyBefore_[n] = empty;
+  filledBefore_[n + 1] = filled;
+  emptyBefore_[n + 1] = empty + 1;
+  if (static_cast<std::size_t>(filled) + static_cast<std::size_t>(empty) == n) return SolveKnownLine(runs, line);
+
+  if (k == 0) {
+    if (filled > 0) return LineOutcome::Contradiction;
+    for (uint8_t& cell : line) cell = CellEmpty;
+    return LineOutcome::Consistent;
+  }
+
+  // runStart_[j]: the left-most start of run j, each run followed by one
+  // empty cell; runStart_[k] is the length the runs need plus one.
+  runStart_.resize(k + 1);
+  std::size_t need = 0;
+  for (std::size_t j = 0; j < k; ++j) {
+    runStart_[j] = static_cast<int32_t>(need);
+    if (runs[j] <= 0) return LineOutcome::Contradiction;
+    need += static_cast<std::size_t>(runs[j]) + 1;
+    if (need > n + 1) return LineOutcome::Contradiction;
+  }
+  runStart_[k] = static_cast<int32_t>(need);
+  const std::size_t slack = n + 1 - need;  // free cells: how far each run can move right
+  const std::size_t band = slack + 1;
+  if (band > tableLimit_ / (k + 1)) return LineOutcome::Skipped;
+  const std::size_t entries = (k + 1) * band;
+  lastWork_ += 3 * entries;
+
+  const auto startOf = [&](std::size_t j) { return static_cast<std::size_t>(runStart_[j]); };
+  // Cell i may be empty (i == n: the cell past the end, always empty).
+  const auto mayBeEmpty = [&](std::size_t i) { return i >= n || line[i] != CellFilled; };
+  // Cells [a, b) may all be filled / may all be empty.
+  const auto mayFill = [&](std::size_t a, std::size_t b) { return emptyBefore_[b] == emptyBefore_[a]; };
+
+  // forward_[j * band + d]: the cells before i = startOf(j) + d hold runs
+  // 0..j-1 exactly, and cell i - 1 (when there is one) is empty.
+  forward_.assign(entries, 0);
+  for (std::size_t j = 0; j <= k; ++j) {
+    uint8_t* row = forward_.data() + j * band;
+    const uint8_t* previous = j > 0 ? forward_.data() + (j - 1) * band : nullptr;
+    const std::size_t base = startOf(j);
+    for (std::size_t d = 0; d < band; ++d) {
+      const std::size_t i = base + d;
+      bool can = false;
+      if (j == 0 && d == 0) {
+        can = true;
+      } else if (i > 0 && mayBeEmpty(i - 1)) {
+        // Cell i - 1 is a gap after a shorter prefix, or ends run j - 1.
+        if (d > 0 && row[d - 1] != 0) can = true;
+        if (!can && previous != nullptr && previous[d] != 0) {
+          const std::size_t runFirst = startOf(j - 1) + d;
+          can = mayFill(runFirst, i - 1);
+        }
+      }
+      row[d] = can ? 1 : 0;
+    }
+  }
+  if (forward_[k * band + slack] == 0) return LineOutcome::Contradiction;
+
+  // backward_[j * band + d]: the cells from i = startOf(j) + d to the cell
+  // past the end hold runs j..k-1 exactly.
+  backward_.assign(entries, 0);
+  for (std::size_t jj = k + 1; jj-- > 0;) {
+    uint8_t* row = backward_.data() + jj * band;
+    const uint8_t* next = jj < k ? backward_.data() + (jj + 1) * band : nullptr;
+    const std::size_t base = startOf(jj);
+    for (std::size_t dd = band; dd-- > 0;) {
+      const std::size_t i = base + dd;
+      bool can = false;
+      if (jj == k && dd == slack) {
+        can = true;
+      } else {
+        if (dd < slack && mayBeEmpty(i) && row[dd + 1] != 0) can = true;
+        if (!can && next != nullptr && next[dd] != 0) {
+          const std::size_t end = i + static_cast<std::size_t>(runs[jj]);
+          can = mayFill(i, end) && mayBeEmpty(end);
+        }
+      }
+      row[dd] = can ? 1 : 0;
+    }
+  }
+
+  // Gather what each cell can be.
+  canEmpty_.assign(n, 0);
+  fillCover_.assign(n + 1, 0);
+  for (std::size_t j = 0; j <= k; ++j) {
+    const uint8_t* forwardRow = forward_.data() + j * band;
+    const uint8_t* backwardRow = backward_.data() + j * band;
+    const uint8_t* backwardNext = j < k ? backward_.data() + (j + 1) * band : nullptr;
+    const std::size_t base = startOf(j);
+    for (std::size_t d = 0; d < band; ++d) {
+      if (forwardRow[d] == 0) continue;
+      const std::size_t i = base + d;
+      if (i > 0 && i <= n && backwardRow[d] != 0) canEmpty_[i - 1] = 1;
+      if (backwardNext != nullptr && backwardNext[d] != 0) {
+        const std::size_t end = i + static_cast<std::size_t>(runs[j]);
+        if (mayFill(i, end) && mayBeEmpty(end)) {
+          ++fillCover_[i];
+          --fillCover_[end];
+        }
+      }
+    }
+  }
+
+  // canEmpty_ becomes the cell's new state; the line changes only once every
+  // cell has a possible value.
+  int32_t cover = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    cover += fillCover_[i];
+    const bool canFill = cover > 0;
+    const bool canBeEmpty = canEmpty_[i] != 0;
+    if (!canFill && !canBeEmpty) return LineOutcome::Contradiction;
+    canEmpty_[i] = canFill && canBeEmpty ? line[i] : (canFill ? CellFilled : CellEmpty);
+  }
+  for (std::size_t i = 0; i < n; ++i) line[i] = canEmpty_[i];
+  return LineOutcome::Consistent;
+}

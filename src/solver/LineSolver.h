@@ -1,0 +1,57 @@
+#pragma once
+// The exact line solver: given one line's runs and what is known of its
+// cells, finds every cell on which all placements of the runs agree.
+//
+// Two tables over (run index, position) answer "can the first j runs fit in
+// the line's first i cells?" (forward) and "can runs j... fit in the cells
+// from i on?" (backward). A cell can be empty when some split point through
+// it works both ways, and can be filled when some run can start at a place
+// covering it with both sides working. Only the band of positions where run j
+// can start at all (its left-most to its right-most start) is stored, so time
+// and memory are (runs + 1) × (free cells + 1) plus the line's length.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// What is known of a cell.
+inline constexpr uint8_t CellUnknown = 0;
+inline constexpr uint8_t CellFilled = 1;
+inline constexpr uint8_t CellEmpty = 2;
+
+enum class LineOutcome {
+  Consistent,     // the line may have gained cells; no contradiction
+  Contradiction,  // no placement of the runs fits what is known
+  Skipped,        // too large for the memory allowance; nothing learnt
+};
+
+class LineSolver {
+ public:
+  // Tables larger than this many entries each are not built: such a line is
+  // left to its crossing lines (and checked once every cell is known).
+  static constexpr std::size_t DefaultTableLimit = std::size_t{1} << 25;
+
+  explicit LineSolver(std::size_t tableLimit = DefaultTableLimit) : tableLimit_(tableLimit) {}
+
+  // Sets every cell of `line` that all placements of `runs` consistent with
+  // the known cells agree on. `line` holds CellUnknown, CellFilled or
+  // CellEmpty. On Contradiction the line is left as it was.
+  LineOutcome Solve(std::span<const int32_t> runs, std::span<uint8_t> line);
+
+  // The work of the last call, in table entries plus cells: a measure of
+  // time for callers that watch a deadline.
+  std::size_t LastWork() const { return lastWork_; }
+
+ private:
+  LineOutcome SolveKnownLine(std::span<const int32_t> runs, std::span<const uint8_t> line);
+
+  std::size_t tableLimit_;
+  std::size_t lastWork_ = 0;
+  std::vector<uint8_t> forward_;
+  std::vector<uint8_t> backward_;
+  std::vector<int32_t> filledBefore_;
+  std::vector<int32_t> emptyBefore_;
+  std::vector<int32_t> fillCover_;
+  std::vector<uint8_t> canEmpty_;
+  std::vector<int32_t> runStart_;
+};

@@ -1,0 +1,214 @@
+// velmora-check run as a process: its lines, exit statuses, the .non file,
+// --help and unreadable pictures.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "support/RunProgram.h"
+#include "support/SimpleBmp.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string UnreadableMessage = "BMPファイルが正しく読みこめません";
+
+// A picture from rows of text: '#' a black pixel (a filled cell), anything
+// else a white one.
+std::string Picture(const std::vector<std::string>& rows) {
+  const auto width = static_cast<int32_t>(rows.front().size());
+  const auto height = static_cast<int32_t>(rows.size());
+  std::vector<uint32_t> pixels;
+  for (const std::string& row : rows) {
+    for (const char c : row) pixels.push_back(c == '#' ? 0x000000 : 0xFFFFFF);
+  }
+  return SimpleBmp24(width, height, pixels);
+}
+
+class CheckProgramTest : public testing::Test {
+ protected:
+  ProgramRun Run(std::vector<std::string> arguments) {
+    ProgramLaunch launch;
+    launch.Program = VELMORA_CHECK_PROGRAM;
+    launch.Arguments = std::move(arguments);
+    launch.WorkingDirectory = Folder.Path;
+    // A sanitizer finding must not pass for one of the program's own statuses.
+    launch.ExtraEnvironment = {"ASAN_OPTIONS=exitcode=86", "UBSAN_OPTIONS=halt_on_error=1:exitcode=86"};
+    ProgramRun run = RunProgram(launch);
+    EXPECT_EQ(run.Signal, 0) << run.StandardError;
+    return run;
+  }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    WriteFileBytes(Folder / name, bytes);
+    return name;
+  }
+
+  TempDir Folder;
+};
+
+TEST_F(CheckProgramTest, AUniquePictureSolvedByLineLogic) {
+  Write("plus.bmp", Picture({"..#..", "..#..", "#####", "..#..", "..#.."}));
+  const ProgramRun run = Run({"plus.bmp"});
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.StandardOutput, "plus.bmp: 5x5: unique, solved by line logic alone\n");
+  EXPECT_EQ(run.StandardError, "");
+}
+
+TEST_F(CheckProgramTest, APictureThatIsNotUniqueShowsWhereItGoesEitherWay) {
+  // One filled cell in each of four rows and four columns: any pairing of
+  // those rows with those columns fits the clues.
+  Write("scattered.bmp", Picture({"#....", ".#...", ".....", "...#.", "....#"}));
+  const ProgramRun run = Run({"scattered.bmp"});
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(run.StandardError, "");
+  const std::string verdict = "scattered.bmp: 5x5: NOT unique, 16 cells can go either way; two solutions first differ at row ";
+  ASSERT_EQ(run.StandardOutput.compare(0, verdict.size(), verdict), 0) << run.StandardOutput;
+  int row = 0, column = 0;
+  ASSERT_EQ(std::sscanf(run.StandardOutput.c_str() + verdict.size(), "%d, column %d", &row, &column), 2);
+  const std::string grid =
+      "  (# filled, . empty, ? either way, + not settled in time)\n"
+      "  ??.??\n"
+      "  ??.??\n"
+      "  .....\n"
+      "  ??.??\n"
+      "  ??.??\n";
+  const std::size_t lineEnd = run.StandardOutput.find('\n');
+  ASSERT_NE(lineEnd, std::string::npos);
+  EXPECT_EQ(run.StandardOutput.substr(lineEnd + 1), grid);
+  // The first difference is one of the cells that go either way.
+  ASSERT_TRUE(row >= 1 && row <= 5 && column >= 1 && column <= 5) << run.StandardOutput;
+  EXPECT_NE(row, 3);
+  EXPECT_NE(column, 3);
+}
+
+TEST_F(CheckProgramTest, AUniquePictureThatNeedsGuessing) {
+  // Line logic alone stalls on this one; trying a cell both ways shows that
+  // the picture is its only solution.
+  Write("guess.bmp", Picture({"#..#.", ".##..", ".....", "#####", "#.#.#"}));
+  const ProgramRun run = Run({"guess.bmp"});
+  EXPECT_EQ(run.ExitStatus, 0);
+  const std::string prefix = "guess.bmp: 5x5: unique, needs guessing 1 level deep (";
+  EXPECT_EQ(run.StandardOutput.compare(0, prefix.size(), prefix), 0) << run.StandardOutput;
+  EXPECT_EQ(std::count(run.StandardOutput.begin(), run.StandardOutput.end(), '\n'), 1);
+}
+
+TEST_F(CheckProgramTest, EmptyAndSmallPictures) {
+  Write("empty.bmp", Picture({".......", ".......", "......."}));
+  Write("dot.bmp", Picture({"#"}));
+  Write("white.bmp", Picture({"."}));
+  const ProgramRun run = Run({"empty.bmp", "dot.bmp", "white.bmp"});
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.StandardOutput,
+            "empty.bmp: 7x3: unique, solved by line logic alone\n"
+            "dot.bmp: 1x1: unique, solved by line logic alone\n"
+            "white.bmp: 1x1: unique, solved by line logic alone\n");
+}
+
+TEST_F(CheckProgramTest, TheCellsAreVelmorasOwn) {
+  // The threshold is velmora's: a sum of red, green and blue of at most 384
+  // is filled. 0x808080 sums to 384 (filled), 0x808081 to 385 (empty).
+  Write("grey.bmp", SimpleBmp24(3, 1, {0x808080, 0x808081, 0x808080}));
+  Write("grey.non", "");
+  const ProgramRun run = Run({"--non", "grey.bmp"});
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(ReadFileBytes(Folder / "grey.non"), "width 3\nheight 1\n\nrows\n1,1\n\ncolumns\n1\n0\n1\n");
+}
+
+TEST_F(CheckProgramTest, ExitStatusIsTheWorstOfThePictures) {
+  Write("unique.bmp", Picture({"##", "#."}));
+  Write("twofold.bmp", Picture({"#.", ".#"}));
+  Write("broken.bmp", "BM not a picture");
+  struct Case {
+    std::vector<std::string> Arguments;
+    int ExitStatus;
+    std::size_t Lines;  // on standard output
+  };
+  const Case cases[] = {
+      {{"unique.bmp"}, 0, 1},
+      {{"unique.bmp", "unique.bmp"}, 0, 2},
+      {{"twofold.bmp"}, 1, 4},
+      {{"unique.bmp", "twofold.bmp"}, 1, 5},
+      {{"broken.bmp"}, 2, 0},
+      {{"broken.bmp", "unique.bmp"}, 2, 1},
+      {{"twofold.bmp", "broken.bmp", "unique.bmp"}, 2, 5},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Run(c.Arguments);
+    const std::string what = testing::PrintToString(c.Arguments);
+    EXPECT_EQ(run.ExitStatus, c.ExitStatus) << what;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(run.StandardOutput.begin(), run.StandardOutput.end(), '\n')),
+              c.Lines)
+        << what << "\n"
+        << run.StandardOutput;
+  }
+}
+
+TEST_F(CheckProgramTest, AnUnreadablePictureGivesVelmorasMessage) {
+  Write("broken.bmp", "BM not a picture");
+  Write("text.bmp", "hello");
+  std::filesystem::create_directory(Folder / "folder.bmp");
+  for (const char* picture : {"broken.bmp", "text.bmp", "missing.bmp", "folder.bmp"}) {
+    const std::string name = picture;
+    const ProgramRun run = Run({name});
+    EXPECT_EQ(run.ExitStatus, 2) << name;
+    EXPECT_EQ(run.StandardOutput, "") << name;
+    EXPECT_EQ(run.StandardError, "velmora-check: " + name + ": " + UnreadableMessage + "\n") << name;
+  }
+}
+
+TEST_F(CheckProgramTest, NonFilesBesideThePictures) {
+  Write("p.bmp", Picture({"####", "#..#", "#..#", "#.##", "###."}));
+  std::filesystem::create_directory(Folder / "sub.dir");
+  Write("sub.dir/twofold", Picture({"#.", ".#"}));
+  const ProgramRun run = Run({"--non", "p.bmp", "sub.dir/twofold"});
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(ReadFileBytes(Folder / "p.non"), "width 4\nheight 5\n\nrows\n4\n1,1\n1,1\n1,2\n3\n\ncolumns\n5\n1,1\n1,2\n4\n");
+  EXPECT_EQ(ReadFileBytes(Folder / "sub.dir/twofold.non"), "width 2\nheight 2\n\nrows\n1\n1\n\ncolumns\n1\n1\n");
+  // Without --non nothing is written.
+  std::filesystem::remove(Folder / "p.non");
+  EXPECT_EQ(Run({"p.bmp"}).ExitStatus, 0);
+  EXPECT_FALSE(FileExists(Folder / "p.non"));
+}
+
+TEST_F(CheckProgramTest, ANonFileThatCannotBeWritten) {
+  Write("p.bmp", Picture({"##", "#."}));
+  std::filesystem::create_directory(Folder / "p.non");  // a folder in its place
+  const ProgramRun run = Run({"--non", "p.bmp"});
+  EXPECT_EQ(run.ExitStatus, 2);
+  EXPECT_EQ(run.StandardOutput, "p.bmp: 2x2: unique, solved by line logic alone\n");
+  EXPECT_EQ(run.StandardError.rfind("velmora-check: cannot write p.non: ", 0), 0u) << run.StandardError;
+}
+
+TEST_F(CheckProgramTest, HelpAndBadCommandLines) {
+  const ProgramRun help = Run({"--help"});
+  EXPECT_EQ(help.ExitStatus, 0);
+  EXPECT_EQ(help.StandardOutput.rfind("Usage: velmora-check [--time-limit SECONDS] [--non] PICTURE.bmp...\n", 0), 0u);
+  EXPECT_NE(help.StandardOutput.find("--time-limit SECONDS"), std::string::npos);
+  EXPECT_NE(help.StandardOutput.find("--non"), std::string::npos);
+  EXPECT_NE(help.StandardOutput.find("Exit status"), std::string::npos);
+  EXPECT_EQ(help.StandardError, "");
+  const std::vector<std::vector<std::string>> bad = {
+      {}, {"--time-limit"}, {"--time-limit", "0", "a.bmp"}, {"--time-limit", "x", "a.bmp"}, {"--frobnicate", "a.bmp"}};
+  for (const auto& arguments : bad) {
+    const ProgramRun run = Run(arguments);
+    EXPECT_EQ(run.ExitStatus, 2) << testing::PrintToString(arguments);
+    EXPECT_EQ(run.StandardOutput, "");
+    EXPECT_NE(run.StandardError.find("velmora-check --help"), std::string::npos);
+  }
+}
+
+TEST_F(CheckProgramTest, ALargeNoisyPictureStopsAtTheTimeLimit) {
+  // 400 × 400 random pixels: no solver decides that in a millisecond.
+  std::mt19937 rng(400u);
+  std::vector<uint32_t> pixels(400 * 400);
+  for (uint32_t& pixel : pixels) pixel = rng() % 2 == 0 ? 0x000000u : 0xFFFFFFu;
+  Write("noise.bmp", SimpleBmp24(400, 400, pixels));
+  const ProgramRun run = Run({"--time-limit", "0.001", "noise.bmp"});
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(run.StandardOutput, "noise.bmp: 400x400: undecided within the time limit of 0.001 s\n");
+}
+
+}  // namespace

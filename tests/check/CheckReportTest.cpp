@@ -1,0 +1,150 @@
+#include "check/CheckReport.h"
+
+#include <gtest/gtest.h>
+
+#include "check/CheckOptions.h"
+#include "check/NonFile.h"
+
+namespace {
+
+TEST(CheckOptionsTest, CommandLines) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    bool Accepted;
+    double TimeLimit;
+    bool Non;
+    bool Help;
+    std::vector<std::string> Pictures;
+  };
+  const Case cases[] = {
+      {{"a.bmp"}, true, 10, false, false, {"a.bmp"}},
+      {{"a.bmp", "b.bmp"}, true, 10, false, false, {"a.bmp", "b.bmp"}},
+      {{"--non", "a.bmp"}, true, 10, true, false, {"a.bmp"}},
+      {{"a.bmp", "--non"}, true, 10, true, false, {"a.bmp"}},
+      {{"--time-limit", "2.5", "a.bmp"}, true, 2.5, false, false, {"a.bmp"}},
+      {{"--time-limit=0.25", "a.bmp"}, true, 0.25, false, false, {"a.bmp"}},
+      {{"--time-limit", "1000000", "a.bmp"}, true, 1e6, false, false, {"a.bmp"}},
+      {{"--help"}, true, 10, false, true, {}},
+      {{"-h"}, true, 10, false, true, {}},
+      {{"--", "--non"}, true, 10, false, false, {"--non"}},
+      {{"-"}, true, 10, false, false, {"-"}},
+      {{}, false, 0, false, false, {}},
+      {{"--non"}, false, 0, false, false, {}},
+      {{"--time-limit"}, false, 0, false, false, {}},
+      {{"--time-limit", "0", "a.bmp"}, false, 0, false, false, {}},
+      {{"--time-limit", "-1", "a.bmp"}, false, 0, false, false, {}},
+      {{"--time-limit", "ten", "a.bmp"}, false, 0, false, false, {}},
+      {{"--time-limit", "5s", "a.bmp"}, false, 0, false, false, {}},
+      {{"--time-limit", "nan", "a.bmp"}, false, 0, false, false, {}},
+      {{"--time-limit", "inf", "a.bmp"}, false, 0, false, false, {}},
+      {{"--time-limit", "1000001", "a.bmp"}, false, 0, false, false, {}},
+      {{"--time-limit=", "a.bmp"}, false, 0, false, false, {}},
+      {{"--verbose", "a.bmp"}, false, 0, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    CheckOptions options;
+    std::string error;
+    const bool accepted = ParseCheckOptions(c.Arguments, options, error);
+    const std::string what = testing::PrintToString(c.Arguments);
+    ASSERT_EQ(accepted, c.Accepted) << what;
+    if (!accepted) {
+      EXPECT_FALSE(error.empty()) << what;
+      continue;
+    }
+    EXPECT_EQ(options.TimeLimitSeconds, c.TimeLimit) << what;
+    EXPECT_EQ(options.WriteNonFiles, c.Non) << what;
+    EXPECT_EQ(options.ShowHelp, c.Help) << what;
+    EXPECT_EQ(options.Pictures, c.Pictures) << what;
+  }
+}
+
+TEST(CheckNonFileTest, PathsBesideThePicture) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"cat.bmp", "cat.non"},
+      {"/pics/cat.bmp", "/pics/cat.non"},
+      {"cat.old.BMP", "cat.old.non"},
+      {"dir.x/cat", "dir.x/cat.non"},
+      {"noextension", "noextension.non"},
+      {".hidden", ".hidden.non"},
+      {"dir/.hidden", "dir/.hidden.non"},
+      {"./cat.bmp", "./cat.non"},
+  };
+  for (const auto& [picture, non] : cases) EXPECT_EQ(NonFilePath(picture), non) << picture;
+}
+
+TEST(CheckNonFileTest, TheFormatOfOtherSolvers) {
+  // The example of the format's own description: a 4 × 5 "P".
+  const CellGrid cells{4, 5, {1, 1, 1, 1,  //
+                              1, 0, 0, 1,  //
+                              1, 0, 0, 1,  //
+                              1, 0, 1, 1,  //
+                              1, 1, 1, 0}};
+  EXPECT_EQ(FormatNonFile(CluesFromCells(cells)),
+            "width 4\nheight 5\n\nrows\n4\n1,1\n1,1\n1,2\n3\n\ncolumns\n5\n1,1\n1,2\n4\n");
+  const CellGrid blank{2, 1, {0, 0}};
+  EXPECT_EQ(FormatNonFile(CluesFromCells(blank)), "width 2\nheight 1\n\nrows\n0\n\ncolumns\n0\n0\n");
+}
+
+SolveResult Result(Verdict outcome) {
+  SolveResult result;
+  result.Outcome = outcome;
+  return result;
+}
+
+TEST(CheckReportTest, VerdictLines) {
+  SolveResult lineLogic = Result(Verdict::Unique);
+  lineLogic.LineLogicAlone = true;
+  SolveResult guessing = Result(Verdict::Unique);
+  guessing.GuessDepth = 3;
+  guessing.SearchNodes = 12;
+  guessing.Probes = 1;
+  SolveResult shallow = guessing;
+  shallow.GuessDepth = 1;
+  shallow.SearchNodes = 1;
+  shallow.Probes = 40;
+  SolveResult notUnique = Result(Verdict::NotUnique);
+  notUnique.First = {1, 0, 0, 1, 1, 1};
+  notUnique.Second = {1, 0, 1, 0, 1, 1};
+  notUnique.CellStatus = {0, 0, 1, 1, 0, 0};
+  notUnique.EitherCount = 2;
+  SolveResult notSettled = notUnique;
+  notSettled.OpenCount = 1;
+  notSettled.EitherCount = 1;
+  SolveResult noStatus = notUnique;
+  noStatus.CellStatus.clear();
+  const std::pair<SolveResult, std::string> cases[] = {
+      {lineLogic, "cat.bmp: 3x2: unique, solved by line logic alone\n"},
+      {guessing, "cat.bmp: 3x2: unique, needs guessing 3 levels deep (12 search nodes, 1 probe)\n"},
+      {shallow, "cat.bmp: 3x2: unique, needs guessing 1 level deep (1 search node, 40 probes)\n"},
+      {notUnique, "cat.bmp: 3x2: NOT unique, 2 cells can go either way; two solutions first differ at row 1, column 3\n"},
+      {notSettled,
+       "cat.bmp: 3x2: NOT unique, at least 1 cell can go either way (1 more cell not settled within the time "
+       "limit); two solutions first differ at row 1, column 3\n"},
+      {noStatus, "cat.bmp: 3x2: NOT unique, some cells can go either way; two solutions first differ at row 1, column 3\n"},
+      {Result(Verdict::Undecided), "cat.bmp: 3x2: undecided within the time limit of 2.5 s\n"},
+      {Result(Verdict::NoSolution), "cat.bmp: 3x2: no solution (the clues contradict each other)\n"},
+  };
+  for (const auto& [result, line] : cases) EXPECT_EQ(FormatVerdictLine("cat.bmp", 3, 2, result, 2.5), line);
+}
+
+TEST(CheckReportTest, FirstDifferenceInReadingOrder) {
+  SolveResult result = Result(Verdict::NotUnique);
+  result.First = {0, 0, 0, 0, 0, 1};
+  result.Second = {0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(FirstDifference(3, result).Row, 2);
+  EXPECT_EQ(FirstDifference(3, result).Column, 3);
+  result.Second = result.First;
+  EXPECT_EQ(FirstDifference(3, result).Row, 0);
+}
+
+TEST(CheckReportTest, TheGridMarksTheCellsThatGoEitherWay) {
+  SolveResult result = Result(Verdict::NotUnique);
+  result.First = {1, 0, 1, 1, 0, 1, 0, 0};
+  result.CellStatus = {CellFixed, CellFixed, CellEither, CellEither, CellFixed, CellOpen, CellFixed, CellFixed};
+  EXPECT_EQ(FormatEitherGrid(4, 2, result),
+            "  (# filled, . empty, ? either way, + not settled in time)\n"
+            "  #.??\n"
+            "  .+..\n");
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "solver/Clues.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "puzzle/BuildClues.h"
+#include "settings/PageSettings.h"
+
+namespace {
+
+// 32-bit random numbers from a fixed rng state, so every run sees the same cases.
+class Rng {
+ public:
+  explicit Rng(uint32_t state) : engine_(state) {}
+  uint32_t operator()() { return static_cast<uint32_t>(engine_()); }
+
+ private:
+  std::mt19937 engine_;
+};
+
+// The page's clue text for `runs`, as BuildClues writes it with " " between
+// numbers.
+std::u16string ClueText(const RunList& runs) {
+  if (runs.empty()) return u"&nbsp";
+  std::u16string text;
+  for (const int32_t run : runs) {
+    if (!text.empty()) text += u' ';
+    for (const char digit : std::to_string(run)) text += static_cast<char16_t>(digit);
+  }
+  return text;
+}
+
+TEST(SolverCluesTest, RunLengthsOfOneLine) {
+  struct Case {
+    std::vector<int32_t> Cells;
+    RunList Runs;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{0}, {}},
+      {{1}, {1}},
+      {{1, 1, 0, 1}, {2, 1}},
+      {{0, 0, 0, 0}, {}},
+      {{1, 0, 1, 0, 1}, {1, 1, 1}},
+      {{2, 1, -1, 1, 1}, {1, 2}},  // only the value 1 is filled
+      {{0, 1, 1, 1, 0}, {3}},
+      {std::vector<int32_t>(40, 1), {40}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunLengths(std::span<const int32_t>(c.Cells)), c.Runs) << testing::PrintToString(c.Cells);
+    std::vector<uint8_t> bytes;
+    for (const int32_t cell : c.Cells) bytes.push_back(static_cast<uint8_t>(cell));
+    EXPECT_EQ(RunLengths(std::span<const uint8_t>(bytes)), c.Runs) << testing::PrintToString(c.Cells);
+  }
+}
+
+TEST(SolverCluesTest, MirrorsTheCluesOfThePage) {
+  PageSettings.SplitRowChar = u" ";
+  PageSettings.SplitColChar = u" ";
+  Rng rng(77u);
+  for (int round = 0; round < 300; ++round) {
+    CellGrid cells;
+    cells.Width = static_cast<int32_t>(1 + rng() % 23);
+    cells.Height = static_cast<int32_t>(1 + rng() % 23);
+    const uint32_t density = rng() % 101;
+    for (int32_t i = 0; i < cells.Width * cells.Height; ++i) {
+      // Mostly 0 and 1, now and then a value the page treats as empty.
+      const uint32_t roll = rng() % 100;
+      cells.Values.push_back(roll < 3 ? 2 : roll < 5 ? -1 : (rng() % 100 < density ? 1 : 0));
+    }
+    const PuzzleClues clues = CluesFromCells(cells);
+    ClueList rows, columns;
+    BuildClues(cells, rows, columns);
+    ASSERT_EQ(clues.Width, cells.Width);
+    ASSERT_EQ(clues.Height, cells.Height);
+    ASSERT_EQ(clues.Rows.size(), rows.size());
+    ASSERT_EQ(clues.Columns.size(), columns.size());
+    for (std::size_t y = 0; y < rows.size(); ++y) ASSERT_EQ(ClueText(clues.Rows[y]), rows[y]) << y;
+    for (std::size_t x = 0; x < columns.size(); ++x) ASSERT_EQ(ClueText(clues.Columns[x]), columns[x]) << x;
+  }
+}
+
+TEST(SolverCluesTest, SatisfiesCluesChecksEveryLine) {
+  const CellGrid cells{3, 2, {1, 0, 1, 0, 1, 1}};
+  const PuzzleClues clues = CluesFromCells(cells);
+  EXPECT_EQ(clues.Rows, (std::vector<RunList>{{1, 1}, {2}}));
+  EXPECT_EQ(clues.Columns, (std::vector<RunList>{{1}, {1}, {2}}));
+  EXPECT_TRUE(SatisfiesClues(clues, std::vector<uint8_t>{1, 0, 1, 0, 1, 1}));
+  const std::vector<std::vector<uint8_t>> wrong = {
+      {0, 1, 1, 1, 0, 1},  // rows wrong
+      {1, 0, 1, 1, 1, 0},  // rows right? no: second row is 2 but columns differ
+      {1, 0, 1, 0, 1},     // too short
+      {1, 0, 1, 0, 1, 1, 0},
+  };
+  for (const auto& grid : wrong) EXPECT_FALSE(SatisfiesClues(clues, grid)) << testing::PrintToString(grid);
+}
+
+}  // namespace

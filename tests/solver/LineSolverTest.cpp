@@ -1,0 +1,206 @@
+#include "solver/LineSolver.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "solver/Clues.h"
+
+namespace {
+
+// 32-bit random numbers from a fixed rng state, so every run sees the same cases.
+class Rng {
+ public:
+  explicit Rng(uint32_t state) : engine_(state) {}
+  uint32_t operator()() { return static_cast<uint32_t>(engine_()); }
+
+ private:
+  std::mt19937 engine_;
+};
+
+// Lines as text: '?' unknown, '#' filled, '.' empty.
+std::vector<uint8_t> LineFromText(const std::string& text) {
+  std::vector<uint8_t> line;
+  for (const char c : text) line.push_back(c == '#' ? CellFilled : c == '.' ? CellEmpty : CellUnknown);
+  return line;
+}
+
+std::string TextFromLine(const std::vector<uint8_t>& line) {
+  std::string text;
+  for (const uint8_t cell : line) text += cell == CellFilled ? '#' : cell == CellEmpty ? '.' : '?';
+  return text;
+}
+
+// What every filling of the line that fits `runs` and the known cells agrees
+// on, found by trying all 2^n fillings; "!" when none fits.
+std::string BruteForce(const std::vector<int32_t>& runs, const std::vector<uint8_t>& line) {
+  const std::size_t n = line.size();
+  bool any = false;
+  std::vector<bool> canFill(n, false), canEmpty(n, false);
+  std::vector<uint8_t> filling(n);
+  for (uint32_t bits = 0; bits < (1u << n); ++bits) {
+    bool fits = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      filling[i] = (bits >> i) & 1u ? 1 : 0;
+      if ((line[i] == CellFilled && filling[i] == 0) || (line[i] == CellEmpty && filling[i] == 1)) fits = false;
+    }
+    if (!fits || RunLengths(std::span<const uint8_t>(filling)) != runs) continue;
+    any = true;
+    for (std::size_t i = 0; i < n; ++i) (filling[i] == 1 ? canFill : canEmpty)[i] = true;
+  }
+  if (!any) return "!";
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text += canFill[i] && canEmpty[i] ? '?' : canFill[i] ? '#' : '.';
+  return text;
+}
+
+std::string Solve(LineSolver& solver, const std::vector<int32_t>& runs, const std::string& text) {
+  std::vector<uint8_t> line = LineFromText(text);
+  const LineOutcome outcome = solver.Solve(runs, line);
+  if (outcome == LineOutcome::Contradiction) {
+    EXPECT_EQ(TextFromLine(line), text) << "a contradiction leaves the line as it was";
+    return "!";
+  }
+  EXPECT_EQ(outcome, LineOutcome::Consistent);
+  return TextFromLine(line);
+}
+
+TEST(LineSolverTest, HandPickedLines) {
+  struct Case {
+    std::vector<int32_t> Runs;
+    std::string Line;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {{}, "?????", "....."},
+      {{}, "??#??", "!"},
+      {{5}, "?????", "#####"},
+      {{3}, "?????", "??#??"},
+      {{4}, "?????", "?###?"},
+      {{1, 1}, "???", "#.#"},
+      {{2, 2}, "?????", "##.##"},
+      {{1}, "#????", "#...."},
+      {{1}, "????#", "....#"},
+      {{2}, "?#???", "?#?.."},
+      {{6}, "?????", "!"},
+      {{1, 1, 1}, "?????", "#.#.#"},
+      {{1, 1, 1}, "????", "!"},
+      {{3}, "?.???", "..###"},
+      {{1, 2}, "??#??", "#.##."},
+      {{2, 1}, "#?#??", "!"},
+      {{1, 1}, "?#?#?", ".#.#."},
+      {{3, 1}, "???#????", ".??#????"},
+      {{3, 1}, "?????.#?", "??#??.#."},
+      {{1, 3}, "?#???#??", ".#.??#??"},
+      {{2, 1}, "?#??#???", "?#?.#..."},  // exact where left-most/right-most overlap is not
+      {{2}, "#?#", "!"},
+      {{1}, "", "!"},
+      {{}, "", ""},
+      {{2}, "##", "##"},
+      {{2}, "#.", "!"},
+      {{1, 1}, "#.#", "#.#"},
+      {{3}, "??#??#??", "!"},
+  };
+  LineSolver solver;
+  for (const Case& c : cases) {
+    EXPECT_EQ(BruteForce(c.Runs, LineFromText(c.Line)), c.Expected) << "the table itself: " << c.Line;
+    EXPECT_EQ(Solve(solver, c.Runs, c.Line), c.Expected) << testing::PrintToString(c.Runs) << " " << c.Line;
+  }
+}
+
+// Every run list that fits a line of `length` cells.
+void AllRunLists(int32_t length, std::vector<int32_t>& prefix, int32_t used, std::vector<std::vector<int32_t>>& out) {
+  out.push_back(prefix);
+  for (int32_t run = 1; used + (prefix.empty() ? 0 : 1) + run <= length; ++run) {
+    prefix.push_back(run);
+    AllRunLists(length, prefix, used + (prefix.size() == 1 ? 0 : 1) + run, out);
+    prefix.pop_back();
+  }
+}
+
+TEST(LineSolverTest, AgreesWithBruteForceOnEveryShortLine) {
+  // Every length up to 6, every mix of known and unknown cells, every run
+  // list that fits the length, and some that do not.
+  LineSolver solver;
+  int64_t compared = 0;
+  for (int32_t n = 0; n <= 6; ++n) {
+    std::vector<std::vector<int32_t>> runLists;
+    std::vector<int32_t> prefix;
+    AllRunLists(n, prefix, 0, runLists);
+    runLists.push_back({n + 1});
+    runLists.push_back({1, n});
+    int32_t states = 1;
+    for (int32_t i = 0; i < n; ++i) states *= 3;
+    for (int32_t code = 0; code < states; ++code) {
+      std::string text;
+      for (int32_t i = 0, rest = code; i < n; ++i, rest /= 3) text += "?#."[rest % 3];
+      for (const auto& runs : runLists) {
+        ASSERT_EQ(Solve(solver, runs, text), BruteForce(runs, LineFromText(text)))
+            << testing::PrintToString(runs) << " " << text;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 20000);
+}
+
+TEST(LineSolverTest, AgreesWithBruteForceOnRandomLongerLines) {
+  Rng rng(20240611u);
+  LineSolver solver;
+  for (int round = 0; round < 2000; ++round) {
+    const std::size_t n = 7 + rng() % 7;
+    // The runs of a random filling, so that most cases have a solution;
+    // then some cells known from that filling or, rarely, against it.
+    std::vector<uint8_t> filling(n);
+    const uint32_t density = 20 + rng() % 60;
+    for (uint8_t& cell : filling) cell = rng() % 100 < density ? 1 : 0;
+    const std::vector<int32_t> runs = RunLengths(std::span<const uint8_t>(filling));
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) {
+      const uint32_t roll = rng() % 100;
+      const bool filled = (filling[i] == 1) != (roll < 3);
+      text += roll < 70 ? '?' : filled ? '#' : '.';
+    }
+    ASSERT_EQ(Solve(solver, runs, text), BruteForce(runs, LineFromText(text))) << testing::PrintToString(runs) << " "
+                                                                               << text;
+  }
+}
+
+TEST(LineSolverTest, ALineTooLargeForTheTablesIsSkippedUnlessEveryCellIsKnown) {
+  LineSolver small(8);
+  std::vector<uint8_t> line = LineFromText("??????????");
+  EXPECT_EQ(small.Solve(std::vector<int32_t>{1, 1}, line), LineOutcome::Skipped);
+  EXPECT_EQ(TextFromLine(line), "??????????");
+  // Known lines are checked without tables, and lines without runs too.
+  line = LineFromText("#.#.......");
+  EXPECT_EQ(small.Solve(std::vector<int32_t>{1, 1}, line), LineOutcome::Consistent);
+  EXPECT_EQ(small.Solve(std::vector<int32_t>{2}, line), LineOutcome::Contradiction);
+  line = LineFromText("??????????");
+  EXPECT_EQ(small.Solve(std::vector<int32_t>{}, line), LineOutcome::Consistent);
+  EXPECT_EQ(TextFromLine(line), "..........");
+  // A run too long for the line is a contradiction before any table.
+  line = LineFromText("??????????");
+  EXPECT_EQ(small.Solve(std::vector<int32_t>{11}, line), LineOutcome::Contradiction);
+}
+
+TEST(LineSolverTest, ALongLineWithManyRuns) {
+  // 250 runs of 2 need 749 cells: with exactly that many there is no
+  // freedom; with one cell more each run can move by one, which fixes its
+  // second cell only.
+  LineSolver solver;
+  const std::vector<int32_t> runs(250, 2);
+  std::vector<uint8_t> tight(749, CellUnknown);
+  ASSERT_EQ(solver.Solve(runs, tight), LineOutcome::Consistent);
+  for (std::size_t i = 0; i < tight.size(); ++i) ASSERT_EQ(tight[i], i % 3 == 2 ? CellEmpty : CellFilled) << i;
+  std::vector<uint8_t> looser(750, CellUnknown);
+  ASSERT_EQ(solver.Solve(runs, looser), LineOutcome::Consistent);
+  for (std::size_t j = 0; j < 250; ++j) {
+    ASSERT_EQ(looser[3 * j], CellUnknown) << j;
+    ASSERT_EQ(looser[3 * j + 1], CellFilled) << j;
+    ASSERT_EQ(looser[3 * j + 2], CellUnknown) << j;
+  }
+  std::vector<uint8_t> tooShort(748, CellUnknown);
+  EXPECT_EQ(solver.Solve(runs, tooShort), LineOutcome::Contradiction);
+}
+
+}  // namespace
