@@ -32,6 +32,7 @@ check() {  # check NAME COMMAND...
 }
 
 expected_files="bin/velmora
+bin/velmora-check
 share/applications/velmora.desktop
 share/doc/velmora/LICENSE
 share/doc/velmora/README.md
