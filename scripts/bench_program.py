@@ -11,7 +11,7 @@ measured in the same run:
                against the 1-megapixel picture's (the cost should grow
                linearly, so large pictures stay near 1).
 
-Usage: bench_program.py BENCHDIR [--quick] [--sizes=1,16,50] [--depths=24,8]
+Usage: bench_program.py BENCHDIR [--quick] [--sizes=1,16,50] [--depths=24,8] [--repeats=N]
 (BENCHDIR: the build folder holding velmora and bench/MakeBenchPicture, bench/MeasureRun)
 """
 
@@ -34,10 +34,18 @@ def dimensions(megapixels):
     return width, height
 
 
+def remove_if_there(path):
+    if os.path.exists(path):
+        os.remove(path)
+
+
 def run_once(measure, program, picture):
-    # Each run starts with no dirty pages waiting to be written back, so no
-    # run pays for the one before. MeasureRun times the run and reads its
+    # Each run writes a new page, as a first conversion does, and starts with
+    # no dirty pages waiting to be written back, so no run pays for the one
+    # before (freeing a replaced page of gigabytes takes the file system a
+    # while, whoever replaces it). MeasureRun times the run and reads its
     # peak memory from the kernel.
+    remove_if_there(picture[:-4] + ".html")
     os.sync()
     result = subprocess.run([measure, program, picture], capture_output=True, text=True)
     if result.returncode != 0:
@@ -47,6 +55,8 @@ def run_once(measure, program, picture):
 
 
 def floor_once(picture, page_bytes, folder, buffer):
+    for name in ("copy.bmp", "floor.html"):
+        remove_if_there(os.path.join(folder, name))
     os.sync()
     start = time.perf_counter()
     shutil.copyfile(picture, os.path.join(folder, "copy.bmp"))
@@ -69,9 +79,12 @@ def main():
     quick = "--quick" in sys.argv
     sizes = [s for s in SIZES_MP if not quick or s <= 4]
     depths = DEPTHS
+    forced_repeats = None
     for argument in sys.argv[2:]:
         if argument.startswith("--sizes="):
             sizes = [float(s) if "." in s else int(s) for s in argument[8:].split(",")]
+        if argument.startswith("--repeats="):
+            forced_repeats = int(argument[10:])
         if argument.startswith("--depths="):
             depths = [int(d) for d in argument[9:].split(",")]
     rows = []
@@ -83,7 +96,7 @@ def main():
                 picture = os.path.join(folder, f"p{depth}-{width}x{height}.bmp")
                 os.spawnv(os.P_WAIT, maker, [maker, str(width), str(height), str(depth), picture])
                 page = picture[:-4] + ".html"
-                repeats = 3 if megapixels >= 16 else (5 if megapixels >= 1 else 15)
+                repeats = forced_repeats or (3 if megapixels >= 16 else (5 if megapixels >= 1 else 15))
                 run_once(measure, program, picture)  # warm the page cache and the file system
                 page_bytes = os.path.getsize(page)
                 if buffer is None or len(buffer) < page_bytes:
@@ -94,9 +107,8 @@ def main():
                     times.append(elapsed)
                     peaks.append(peak)
                     floors.append(floor_once(picture, page_bytes, folder, buffer))
-                os.remove(page)
-                for name in ("copy.bmp", "floor.html"):
-                    os.remove(os.path.join(folder, name))
+                for path in (page, os.path.join(folder, "copy.bmp"), os.path.join(folder, "floor.html")):
+                    remove_if_there(path)
                 os.remove(picture)
                 rows.append({
                     "depth": depth, "mp": megapixels, "width": width, "height": height,
