@@ -128,7 +128,7 @@ def print_row(row, rows, file):
 
 
 def print_table(rows):
-    print("| depth | picture | megapixels | median time | floor | time / floor | peak memory | bytes / pixel + 32 MB | page | time per pixel vs smallest | vs 1 MP |")
+    print("| depth | picture | megapixels | median time | floor | time / floor | peak memory | (peak − 32 MiB) per pixel, bytes | page | time per pixel vs smallest | vs 1 MP |")
     print("|---|---|---|---|---|---|---|---|---|---|---|")
     for row in rows:
         same_depth = [r for r in rows if r["depth"] == row["depth"]]
