@@ -6,18 +6,9 @@
 
 #include "puzzle/BuildClues.h"
 #include "settings/PageSettings.h"
+#include "support/Rng.h"
 
 namespace {
-
-// 32-bit random numbers from a fixed rng state, so every run sees the same cases.
-class Rng {
- public:
-  explicit Rng(uint32_t state) : engine_(state) {}
-  uint32_t operator()() { return static_cast<uint32_t>(engine_()); }
-
- private:
-  std::mt19937 engine_;
-};
 
 // The page's clue text for `runs`, as BuildClues writes it with " " between
 // numbers.
