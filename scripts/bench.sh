@@ -4,10 +4,7 @@
 # from 0.01 to 50 megapixels. Pass --quick to stop at 4 megapixels.
 set -eu
 cd "$(dirname "$0")/.."
-if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok installed"; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update && $sudo apt-get install -y --no-install-recommends libbenchmark-dev
-fi
+./scripts/install-packages.sh libbenchmark-dev
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON >/dev/null
 cmake --build build/bench
 ./build/bench/bench/BenchStages --benchmark_min_time=0.5

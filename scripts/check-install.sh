@@ -10,11 +10,7 @@ cd "$(dirname "$0")/.."
 source_dir=$(pwd)
 build=${1:-build/install-check}
 
-if ! command -v desktop-file-validate >/dev/null 2>&1; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends desktop-file-utils
-fi
+./scripts/install-packages.sh desktop-file-utils
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null

@@ -8,15 +8,7 @@ set -eu
 cd "$(dirname "$0")/.."
 example=${1:-cat}
 
-missing=""
-for package in chromium nodejs fonts-ipafont-gothic; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
-fi
+./scripts/install-packages.sh chromium nodejs fonts-ipafont-gothic
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
 cmake --build build/release --target velmora -j "$(nproc 2>/dev/null || echo 2)" >/dev/null

@@ -7,15 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-missing=""
-for package in chromium nodejs; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
-fi
+./scripts/install-packages.sh chromium nodejs
 
 if [ $# -ge 1 ]; then
   program=$1
