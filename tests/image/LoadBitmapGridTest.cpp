@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/Utf.h"
+#include "image/bmp/DecodeBmp.h"
+#include "platform/Gdi.h"
 #include "platform/posix/GdiPosix.h"
+#include "support/SharedData.h"
 #include "support/SimpleBmp.h"
 #include "support/TempDir.h"
 
@@ -60,6 +65,70 @@ TEST_F(LoadBitmapGridTest, AFileThatIsNoBitmapLeavesThePixelsUntouched) {
   }
   EXPECT_FALSE(LoadBitmapGrid(WideFromUtf8(Folder / "missing.bmp"), pixels));
   EXPECT_FALSE(LoadBitmapGrid(WideFromUtf8(Folder.Path), pixels));
+  EXPECT_EQ(GdiLiveObjectCount(), 0u);
+}
+
+TEST_F(LoadBitmapGridTest, EveryPictureLandsInTheSurfaceAsTheDecoderGivesIt) {
+  // The blit decodes straight into the bottom-up surface; every kind of file
+  // (indexed, RLE, bit fields, top-down, cut short) must come out as the
+  // decoder gives it into a top-down array.
+  int compared = 0;
+  for (const char* folder : {"g", "q", "b"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(SharedDataDir() + "/bmpsuite/" + folder)) {
+      if (entry.path().extension() != ".bmp") continue;
+      const std::string bytes = ReadFileBytes(entry.path());
+      BmpImage image;
+      const bool decodes =
+          DecodeBmp(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), image) == BmpStatus::Ok;
+      PixelGrid pixels;
+      ASSERT_EQ(Load(bytes, pixels), decodes) << entry.path();
+      if (!decodes) continue;
+      EXPECT_EQ(pixels.Width, image.Width) << entry.path();
+      EXPECT_EQ(pixels.Height, image.Height) << entry.path();
+      EXPECT_EQ(pixels.Values, image.Pixels) << entry.path();
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 60);
+}
+
+TEST_F(LoadBitmapGridTest, APartialBlitCopiesOnlyTheOverlap) {
+  // 3 × 2 picture blitted at an offset into a 4 × 3 surface: only the part
+  // inside both lands, the rest of the surface keeps its zeros.
+  WriteFileBytes(Folder / "picture.bmp", SimpleBmp24(3, 2, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06}));
+  const GdiBitmap loaded = GdiLoadImage(WideFromUtf8(Folder / "picture.bmp"));
+  ASSERT_NE(loaded, nullptr);
+  const GdiDc source = GdiCreateCompatibleDc(nullptr);
+  const GdiObject previousSource = GdiSelectObject(source, loaded);
+  const GdiDc dest = GdiCreateCompatibleDc(nullptr);
+  GdiBitmapInfo info;
+  info.Width = 4;
+  info.Height = 3;
+  info.BitCount = 32;
+  void* bits = nullptr;
+  const GdiBitmap section = GdiCreateDibSection(dest, info, &bits);
+  ASSERT_NE(bits, nullptr);
+  const GdiObject previousDest = GdiSelectObject(dest, section);
+
+  // Source (1, 0) onwards to surface (2, 1): picture columns 1 and 2 land in
+  // surface columns 2 and 3 of rows 1 and 2; the picture's column 0 is left
+  // out and the surface's row 0 and columns 0 and 1 stay untouched.
+  GdiBitBlt(dest, 2, 1, 10, 10, source, 1, 0);
+  const auto* surface = static_cast<const uint32_t*>(bits);
+  // Memory rows are bottom first: memory row 2 is surface row 0.
+  const std::vector<uint32_t> topFirst = {surface[8], surface[9], surface[10], surface[11],
+                                          surface[4], surface[5], surface[6],  surface[7],
+                                          surface[0], surface[1], surface[2],  surface[3]};
+  EXPECT_EQ(topFirst, (std::vector<uint32_t>{0, 0, 0, 0,  //
+                                             0, 0, 0x02, 0x03,  //
+                                             0, 0, 0x05, 0x06}));
+
+  GdiSelectObject(dest, previousDest);
+  GdiSelectObject(source, previousSource);
+  GdiDeleteObject(section);
+  GdiDeleteObject(loaded);
+  GdiDeleteDc(dest);
+  GdiDeleteDc(source);
   EXPECT_EQ(GdiLiveObjectCount(), 0u);
 }
 

@@ -71,10 +71,14 @@ void DecodeMaskRow16(const uint8_t* row, uint32_t* out, int32_t width,
 void DecodeMaskRow32(const uint8_t* row, uint32_t* out, int32_t width,
                      const std::array<MaskChannel, 3>& channels);
 
-// Decodes an RLE4/RLE8 stream into `pixels` (Width × Height, row 0 the top),
-// which must already hold palette entry 0 everywhere.
+// Decodes every pixel of a checked file into `target`, which has room for
+// the layout's Width × Height; each of them is written, whatever the file
+// holds, so the target need not be cleared first.
+void DecodeBmpPixels(std::span<const uint8_t> file, const BmpLayout& layout, BmpTarget target);
+
+// Decodes an RLE4/RLE8 stream into `target`, which must already hold
+// palette entry 0 everywhere.
 void DecodeRle(std::span<const uint8_t> stream, const BmpLayout& layout,
-               const std::array<uint32_t, 256>& palette,
-               std::span<uint32_t> pixels);
+               const std::array<uint32_t, 256>& palette, BmpTarget target);
 
 }  // namespace bmp

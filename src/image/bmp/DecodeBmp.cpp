@@ -362,8 +362,8 @@ void DecodeRow32(const uint8_t* row, uint32_t* out, int32_t width) {
 // holds only part of is decoded from a zero-filled copy; rows past the end
 // of the data get `missingPixel`, the colour a row of zero bytes gives.
 template <typename RowDecoder>
-void DecodeStoredRows(std::span<const uint8_t> data, const BmpLayout& layout,
-                      uint32_t* pixels, uint32_t missingPixel, RowDecoder decodeRow) {
+void DecodeStoredRows(std::span<const uint8_t> data, const BmpLayout& layout, BmpTarget target,
+                      uint32_t missingPixel, RowDecoder decodeRow) {
   const size_t width = static_cast<size_t>(layout.Width);
   const size_t rowBytes = (width * layout.BitCount + 7) / 8;
   const size_t height = static_cast<size_t>(layout.Height);
@@ -371,7 +371,7 @@ void DecodeStoredRows(std::span<const uint8_t> data, const BmpLayout& layout,
   std::vector<uint8_t> partial;
   for (size_t r = 0; r < height; ++r) {
     const size_t outRow = layout.TopDown ? r : height - 1 - r;
-    uint32_t* out = pixels + outRow * width;
+    uint32_t* out = target.Top + static_cast<std::ptrdiff_t>(outRow) * target.RowStep;
     const uint64_t start = static_cast<uint64_t>(r) * layout.Stride;
     if (start <= available && available - start >= rowBytes) {
       decodeRow(data.data() + start, out);
@@ -385,72 +385,75 @@ void DecodeStoredRows(std::span<const uint8_t> data, const BmpLayout& layout,
   }
 }
 
+void FillTarget(const BmpLayout& layout, BmpTarget target, uint32_t value) {
+  const size_t width = static_cast<size_t>(layout.Width);
+  for (int32_t y = 0; y < layout.Height; ++y) {
+    uint32_t* row = target.Top + static_cast<std::ptrdiff_t>(y) * target.RowStep;
+    std::fill(row, row + width, value);
+  }
+}
+
 }  // namespace
+
+void DecodeBmpPixels(std::span<const uint8_t> file, const BmpLayout& layout, BmpTarget target) {
+  const std::array<uint32_t, 256> palette = ReadPalette(file, layout);
+  const std::span<const uint8_t> data = file.subspan(layout.PixelOffset, layout.PixelBytes);
+  const int32_t width = layout.Width;
+  const uint32_t* pal = palette.data();
+  switch (layout.Kind) {
+    case PixelKind::Rle4:
+    case PixelKind::Rle8:
+      FillTarget(layout, target, palette[0]);  // pixels the stream never writes
+      DecodeRle(data, layout, palette, target);
+      break;
+    case PixelKind::Indexed1:
+      DecodeStoredRows(data, layout, target, palette[0],
+                       [&](const uint8_t* row, uint32_t* out) { DecodeRow1(row, out, width, pal); });
+      break;
+    case PixelKind::Indexed4:
+      DecodeStoredRows(data, layout, target, palette[0],
+                       [&](const uint8_t* row, uint32_t* out) { DecodeRow4(row, out, width, pal); });
+      break;
+    case PixelKind::Indexed8:
+      DecodeStoredRows(data, layout, target, palette[0],
+                       [&](const uint8_t* row, uint32_t* out) { DecodeRow8(row, out, width, pal); });
+      break;
+    case PixelKind::Rgb24:
+      DecodeStoredRows(data, layout, target, 0,
+                       [&](const uint8_t* row, uint32_t* out) { DecodeRow24(row, out, width); });
+      break;
+    case PixelKind::Rgb32:
+      DecodeStoredRows(data, layout, target, 0,
+                       [&](const uint8_t* row, uint32_t* out) { DecodeRow32(row, out, width); });
+      break;
+    case PixelKind::Masks16:
+    case PixelKind::Masks32: {
+      const std::array<MaskChannel, 3> channels{MakeMaskChannel(layout.Masks[0]), MakeMaskChannel(layout.Masks[1]),
+                                                MakeMaskChannel(layout.Masks[2])};
+      if (layout.Kind == PixelKind::Masks16) {
+        DecodeStoredRows(data, layout, target, 0, [&](const uint8_t* row, uint32_t* out) {
+          DecodeMaskRow16(row, out, width, channels);
+        });
+      } else {
+        DecodeStoredRows(data, layout, target, 0, [&](const uint8_t* row, uint32_t* out) {
+          DecodeMaskRow32(row, out, width, channels);
+        });
+      }
+      break;
+    }
+  }
+}
+
 }  // namespace bmp
 
 BmpStatus DecodeBmp(std::span<const uint8_t> file, BmpImage& image) {
   using namespace bmp;
   BmpLayout layout;
   if (const BmpStatus status = ValidateBmp(file, layout); status != BmpStatus::Ok) return status;
-
-  const std::array<uint32_t, 256> palette = ReadPalette(file, layout);
-  const std::span<const uint8_t> data = file.subspan(layout.PixelOffset, layout.PixelBytes);
-  const int32_t width = layout.Width;
-  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(layout.Height);
-
   try {
-    std::vector<uint32_t> pixels;
-    const uint32_t* pal = palette.data();
-    switch (layout.Kind) {
-      case PixelKind::Rle4:
-      case PixelKind::Rle8:
-        pixels.assign(count, palette[0]);  // pixels the stream never writes
-        DecodeRle(data, layout, palette, pixels);
-        break;
-      case PixelKind::Indexed1:
-        pixels.resize(count);
-        DecodeStoredRows(data, layout, pixels.data(), palette[0],
-                         [&](const uint8_t* row, uint32_t* out) { DecodeRow1(row, out, width, pal); });
-        break;
-      case PixelKind::Indexed4:
-        pixels.resize(count);
-        DecodeStoredRows(data, layout, pixels.data(), palette[0],
-                         [&](const uint8_t* row, uint32_t* out) { DecodeRow4(row, out, width, pal); });
-        break;
-      case PixelKind::Indexed8:
-        pixels.resize(count);
-        DecodeStoredRows(data, layout, pixels.data(), palette[0],
-                         [&](const uint8_t* row, uint32_t* out) { DecodeRow8(row, out, width, pal); });
-        break;
-      case PixelKind::Rgb24:
-        pixels.resize(count);
-        DecodeStoredRows(data, layout, pixels.data(), 0,
-                         [&](const uint8_t* row, uint32_t* out) { DecodeRow24(row, out, width); });
-        break;
-      case PixelKind::Rgb32:
-        pixels.resize(count);
-        DecodeStoredRows(data, layout, pixels.data(), 0,
-                         [&](const uint8_t* row, uint32_t* out) { DecodeRow32(row, out, width); });
-        break;
-      case PixelKind::Masks16:
-      case PixelKind::Masks32: {
-        const std::array<MaskChannel, 3> channels{MakeMaskChannel(layout.Masks[0]),
-                                                  MakeMaskChannel(layout.Masks[1]),
-                                                  MakeMaskChannel(layout.Masks[2])};
-        pixels.resize(count);
-        if (layout.Kind == PixelKind::Masks16) {
-          DecodeStoredRows(data, layout, pixels.data(), 0, [&](const uint8_t* row, uint32_t* out) {
-            DecodeMaskRow16(row, out, width, channels);
-          });
-        } else {
-          DecodeStoredRows(data, layout, pixels.data(), 0, [&](const uint8_t* row, uint32_t* out) {
-            DecodeMaskRow32(row, out, width, channels);
-          });
-        }
-        break;
-      }
-    }
-    image.Width = width;
+    std::vector<uint32_t> pixels(static_cast<size_t>(layout.Width) * static_cast<size_t>(layout.Height));
+    DecodeBmpPixels(file, layout, BmpTarget{pixels.data(), layout.Width});
+    image.Width = layout.Width;
     image.Height = layout.Height;
     image.Pixels = std::move(pixels);
   } catch (const std::bad_alloc&) {

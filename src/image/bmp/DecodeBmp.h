@@ -44,3 +44,12 @@ struct BmpImage {
 // Decodes `file`. On Ok, `image` holds the picture; on any other status
 // `image` is left as it was.
 BmpStatus DecodeBmp(std::span<const uint8_t> file, BmpImage& image);
+
+// Where decoded pixels go when the caller owns the memory: Height rows of
+// Width values 0x00RRGGBB, picture row y (0 = top) starting at
+// Top + y × RowStep. A negative step gives rows bottom first, as a DIB
+// section holds them, so the picture lands in its surface in one pass.
+struct BmpTarget {
+  uint32_t* Top = nullptr;
+  std::ptrdiff_t RowStep = 0;
+};

@@ -24,19 +24,17 @@ namespace {
 // the first line the stream describes (the bottom line unless top-down).
 class RleCanvas {
 public:
-  RleCanvas(const BmpLayout& layout, const std::array<uint32_t, 256>& palette,
-            std::span<uint32_t> pixels)
+  RleCanvas(const BmpLayout& layout, const std::array<uint32_t, 256>& palette, BmpTarget target)
       : Width(static_cast<uint32_t>(layout.Width)),
         Height(static_cast<uint32_t>(layout.Height)),
         TopDown(layout.TopDown),
         Palette(palette),
-        Pixels(pixels) {}
+        Target(target) {}
 
   void PutPixel(uint32_t x, uint32_t line, uint32_t index) {
     if (x >= Width || line >= Height) return;
-    const size_t row = TopDown ? line : Height - 1 - line;
-    const size_t at = row * Width + x;
-    if (at < Pixels.size()) Pixels[at] = Palette[index & 0xFFu];
+    const std::ptrdiff_t row = TopDown ? line : Height - 1 - line;
+    Target.Top[row * Target.RowStep + x] = Palette[index & 0xFFu];
   }
 
   const uint32_t Width;
@@ -45,14 +43,14 @@ public:
 private:
   const bool TopDown;
   const std::array<uint32_t, 256>& Palette;
-  std::span<uint32_t> Pixels;
+  BmpTarget Target;
 };
 
 }  // namespace
 
 void DecodeRle(std::span<const uint8_t> stream, const BmpLayout& layout,
-               const std::array<uint32_t, 256>& palette, std::span<uint32_t> pixels) {
-  RleCanvas canvas(layout, palette, pixels);
+               const std::array<uint32_t, 256>& palette, BmpTarget target) {
+  RleCanvas canvas(layout, palette, target);
   const bool fourBit = layout.Kind == PixelKind::Rle4;
   const size_t size = stream.size();
   size_t i = 0;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/Utf.h"
+#include "image/bmp/BmpLayout.h"
 #include "image/bmp/DecodeBmp.h"
 #include "platform/Gdi.h"
 #include "platform/posix/GdiPosix.h"
@@ -34,10 +35,22 @@ struct GdiEntity {
   virtual ~GdiEntity() = default;
 };
 
-// A picture as the decoder gives it: rows top first, 0x00RRGGBB.
+// The file's bytes, read rather than mapped: a file that another program
+// shortens while it is read gives a short read (missing pixels are zero),
+// where a mapping would end the process with SIGBUS.
+struct PictureFile {
+  std::unique_ptr<uint8_t[]> Bytes;  // not zeroed first: every byte kept is read
+  std::size_t Size = 0;
+};
+
+// A checked BMP file. Its pixels are decoded by the blit, straight into the
+// surface, so the picture is never held twice in 32 bits.
 struct LoadedPicture : GdiEntity {
-  BmpImage Image;
+  PictureFile File;
+  bmp::BmpLayout Layout;
   LoadedPicture() : GdiEntity(ObjectKind::LoadedPicture) {}
+
+  std::span<const uint8_t> Bytes() const { return {File.Bytes.get(), File.Size}; }
 };
 
 // Pixel memory of Height rows of Stride bytes, bottom row first.
@@ -87,14 +100,6 @@ T* Register(T* entity) {
 // colour table. Bytes past this point are never read.
 constexpr std::size_t MaxPictureFileBytes = (std::size_t{1} << 31) + (std::size_t{1} << 20);
 
-// The file's bytes, read rather than mapped: a file that another program
-// shortens while it is read gives a short read (missing pixels are zero),
-// where a mapping would end the process with SIGBUS.
-struct PictureFile {
-  std::unique_ptr<uint8_t[]> Bytes;  // not zeroed first: every byte kept is read
-  std::size_t Size = 0;
-};
-
 bool ReadPictureFile(const std::string& path, PictureFile& file) {
   const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return false;
@@ -116,10 +121,24 @@ bool ReadPictureFile(const std::string& path, PictureFile& file) {
   return ok && file.Size > 0;
 }
 
-// Copies the overlap of `source` (rows top first) into a 32-bit DIB section
-// (rows bottom first) at (x, y), clipped to both.
-void CopyInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t height, const BmpImage& source,
+// Decodes `picture` into a 32-bit DIB section (rows bottom first) at
+// (x, y), clipped to both. The whole picture at the origin, as the loader
+// blits it, is decoded in place; any other blit goes through a decoded copy.
+void BlitInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t height, const LoadedPicture& picture,
               int32_t sourceX, int32_t sourceY) {
+  const bmp::BmpLayout& layout = picture.Layout;
+  const bool wholePicture = x == 0 && y == 0 && sourceX == 0 && sourceY == 0 && width >= layout.Width &&
+                            height >= layout.Height && dest.Width == layout.Width && dest.Height == layout.Height;
+  if (wholePicture) {
+    // Picture row 0 is the surface's last memory row.
+    auto* bottomRowFirst = reinterpret_cast<uint32_t*>(dest.Memory);
+    const auto rowStep = static_cast<std::ptrdiff_t>(dest.Stride / 4);
+    bmp::DecodeBmpPixels(picture.Bytes(), layout, BmpTarget{bottomRowFirst + (dest.Height - 1) * rowStep, -rowStep});
+    return;
+  }
+  BmpImage source;
+  if (DecodeBmp(picture.Bytes(), source) != BmpStatus::Ok) return;
+
   // Work in 64 bits: the clip bounds are sums of caller values.
   const int64_t left = std::max({int64_t{0}, int64_t{x}, int64_t{x} - sourceX});
   const int64_t top = std::max({int64_t{0}, int64_t{y}, int64_t{y} - sourceY});
@@ -142,23 +161,10 @@ void CopyInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t hei
 }  // namespace
 
 GdiBitmap GdiLoadImage(const std::u16string& path) {
-  PictureFile file;
-  if (!ReadPictureFile(Utf8FromWide(path), file)) return nullptr;
-  auto* picture = new (std::nothrow) LoadedPicture;
-  BmpStatus status = BmpStatus::Ok;
-  if (picture != nullptr) {
-    try {
-      status = DecodeBmp(std::span<const uint8_t>(file.Bytes.get(), file.Size), picture->Image);
-    } catch (const std::bad_alloc&) {
-      status = BmpStatus::TooLarge;  // the system cannot hold the picture
-    }
-  }
-  file.Bytes.reset();  // the file's bytes go before the surface is made
-  if (picture == nullptr || status != BmpStatus::Ok) {
-    delete picture;
-    return nullptr;
-  }
-  return Register(picture);
+  std::unique_ptr<LoadedPicture> picture(new (std::nothrow) LoadedPicture);
+  if (picture == nullptr || !ReadPictureFile(Utf8FromWide(path), picture->File)) return nullptr;
+  if (bmp::ValidateBmp(picture->Bytes(), picture->Layout) != BmpStatus::Ok) return nullptr;
+  return Register(picture.release());
 }
 
 int32_t GdiGetObject(GdiBitmap bitmap, GdiBitmapRecord& record) {
@@ -166,8 +172,8 @@ int32_t GdiGetObject(GdiBitmap bitmap, GdiBitmapRecord& record) {
   if (entity == nullptr) return 0;
   if (entity->Kind == ObjectKind::LoadedPicture) {
     const auto* picture = static_cast<LoadedPicture*>(entity);
-    record.Width = picture->Image.Width;
-    record.Height = picture->Image.Height;
+    record.Width = picture->Layout.Width;
+    record.Height = picture->Layout.Height;
   } else if (entity->Kind == ObjectKind::DibSection) {
     const auto* dib = static_cast<DibSection*>(entity);
     record.Width = dib->Width;
@@ -223,8 +229,13 @@ void GdiBitBlt(GdiDc dest, int32_t x, int32_t y, int32_t width, int32_t height, 
       static_cast<DibSection*>(destDc->Selected)->BitCount != 32) {
     return;
   }
-  CopyInto(*static_cast<DibSection*>(destDc->Selected), x, y, width, height,
-           static_cast<LoadedPicture*>(sourceDc->Selected)->Image, sourceX, sourceY);
+  try {
+    BlitInto(*static_cast<DibSection*>(destDc->Selected), x, y, width, height,
+             *static_cast<LoadedPicture*>(sourceDc->Selected), sourceX, sourceY);
+  } catch (const std::bad_alloc&) {
+    // No memory for a partial blit's copy: the surface keeps what it held,
+    // as a failed BitBlt leaves it.
+  }
 }
 
 void GdiDeleteObject(GdiObject object) {
