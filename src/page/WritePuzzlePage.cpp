@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/Platform.h"
@@ -87,6 +88,45 @@ EncodedPieces EncodePieces(const ClueList& rowClues, const ClueList& columnClues
   return pieces;
 }
 
+// The colour cells of a solution row. When both cell lines have the same
+// length, as they do whenever the two colours are spelled alike, each line is
+// copied as one fixed-size block from a padded copy and the output moves on
+// by the line's real length: the next line overwrites the padding. This is
+// the loop that writes most of a large page, so it has no call and no test
+// of the buffer per cell.
+template <std::size_t PaddedSize>
+void PutEqualCells(PageOutput& out, const EncodedPieces& pieces, std::span<const int32_t> row) {
+  const std::size_t lineSize = pieces.FillCell.size();
+  char fill[PaddedSize] = {};
+  char empty[PaddedSize] = {};
+  std::memcpy(fill, pieces.FillCell.data(), lineSize);
+  std::memcpy(empty, pieces.EmptyCell.data(), lineSize);
+  while (!row.empty()) {
+    // Room for at least one line and the last line's padding.
+    if (PageBufferCapacity - out.Used < lineSize + PaddedSize) Flush(out);
+    const std::size_t room = (PageBufferCapacity - out.Used - PaddedSize) / lineSize;
+    const std::size_t count = std::min(room, row.size());
+    char* at = out.Buffer.get() + out.Used;
+    for (const int32_t cell : row.first(count)) {
+      std::memcpy(at, cell > 0 ? fill : empty, PaddedSize);
+      at += lineSize;
+    }
+    out.Used += count * lineSize;
+    row = row.subspan(count);
+  }
+}
+
+void PutColourCells(PageOutput& out, const EncodedPieces& pieces, std::span<const int32_t> row) {
+  const std::size_t lineSize = pieces.FillCell.size();
+  if (lineSize == pieces.EmptyCell.size() && lineSize <= 32) {
+    PutEqualCells<32>(out, pieces, row);
+  } else if (lineSize == pieces.EmptyCell.size() && lineSize <= 64) {
+    PutEqualCells<64>(out, pieces, row);
+  } else {
+    for (const int32_t cell : row) Put(out, cell > 0 ? pieces.FillCell : pieces.EmptyCell);
+  }
+}
+
 void PutLine(PageOutput& out, std::string_view text) {
   Put(out, text);
   Put(out, LineEnd);
@@ -115,7 +155,7 @@ void PutTable(PageOutput& out, const EncodedPieces& pieces, const CellGrid& cell
         left -= count;
       }
     } else {
-      for (const int32_t cell : row) Put(out, cell > 0 ? pieces.FillCell : pieces.EmptyCell);
+      PutColourCells(out, pieces, row);
     }
     PutLine(out, "</TR>");
   }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/Utf.h"
+#include "platform/Platform.h"
 #include "settings/PageSettings.h"
 #include "support/SharedData.h"
 #include "support/TempDir.h"
@@ -111,6 +112,51 @@ TEST_F(WritePuzzlePageTest, ABigPageIsWholeAcrossBufferBoundaries) {
   // The last cell of the solution table, just before its row end.
   EXPECT_EQ(lines[lines.size() - 3], values.back() == 1 ? "<TD bgcolor=\"#000000\">\x81\x40</TD>"
                                                         : "<TD bgcolor=\"#FFFFFF\">\x81\x40</TD>");
+}
+
+TEST_F(WritePuzzlePageTest, EveryColourCellIsRightForColoursOfAnyLength) {
+  // Colour cell lines of equal length (short, at the 32- and 64-byte edges,
+  // longer) and of unequal length, over a grid that crosses several buffers.
+  struct Colours {
+    std::u16string Fill, Empty;
+  };
+  const Colours cases[] = {
+      {u"#000000", u"#FFFFFF"},                          // 31-byte lines, the default
+      {u"#0000000", u"#FFFFFFF"},                        // 32
+      {u"#00000000", u"#FFFFFFFF"},                      // 33
+      {std::u16string(40, u'a'), std::u16string(40, u'b')},  // 64
+      {std::u16string(41, u'a'), std::u16string(41, u'b')},  // 65
+      {u"black", u"#FFFFFF"},                            // unequal
+      {u"黒", u"white"},                                  // unequal after conversion
+  };
+  const int32_t width = 301;
+  const int32_t height = 240;
+  std::vector<int32_t> values(static_cast<std::size_t>(width * height));
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int32_t>((i * 7919 + i / 5) % 3 == 0);
+  const CellGrid cells{width, height, values};
+  for (const Colours& colours : cases) {
+    PageSettings.FillColor = colours.Fill;
+    PageSettings.EmptyColor = colours.Empty;
+    const std::string fillLine = "<TD bgcolor=\"" + ToAnsi(colours.Fill) + "\">\x81\x40</TD>";
+    const std::string emptyLine = "<TD bgcolor=\"" + ToAnsi(colours.Empty) + "\">\x81\x40</TD>";
+    const std::vector<std::string> lines =
+        Lines(Write(cells, ClueList(height, u"1"), ClueList(width, u"2")));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 * (4 + width + height * (width + 2))));
+    // The solution table starts halfway; each of its rows is a row start
+    // line, the cells and a row end line, after the table's header lines.
+    std::size_t at = lines.size() / 2 + 3 + static_cast<std::size_t>(width);
+    int wrong = 0;
+    for (int32_t y = 0; y < height; ++y) {
+      ++at;  // row start
+      for (int32_t x = 0; x < width; ++x, ++at) {
+        const bool filled = values[static_cast<std::size_t>(y * width + x)] > 0;
+        if (lines[at] != (filled ? fillLine : emptyLine)) ++wrong;
+      }
+      if (lines[at++] != "</TR>") ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << ToAnsi(colours.Fill);
+    EXPECT_EQ(lines.back(), "</TABLE><P>");
+  }
 }
 
 using WritePuzzlePageDeathTest = WritePuzzlePageTest;
