@@ -1,11 +1,20 @@
 #include "puzzle/BuildClues.h"
 
-#include <algorithm>
+#include <bit>
 #include <string_view>
 
 #include "settings/PageSettings.h"
 
+// The grid is read once, a row at a time in memory order. Each row is first
+// reduced to a bit set of its filled cells, 64 cells to a word; the row's
+// runs and the columns' runs then come from where bits change, so the work
+// per cell is a compare, and the work per run a few instructions. A picture
+// of large areas costs little more than reading it, and a noisy one no
+// mispredicted branch per cell.
+
 namespace {
+
+constexpr std::size_t WordBits = 64;
 
 // Appends run length `run` (> 0) to `clue`, with `separator` before it unless
 // it is the clue's first number. The digits are made in a small buffer and
@@ -21,118 +30,111 @@ void AppendRun(std::u16string& clue, uint32_t run, std::u16string_view separator
   clue.append(digits + first, std::size(digits) - first);
 }
 
-void FinishClue(std::u16string& clue, uint32_t run, std::u16string_view separator) {
-  if (run > 0) AppendRun(clue, run, separator);
+void FinishClue(std::u16string& clue) {
   if (clue.empty()) clue = u"&nbsp";
 }
 
-ClueList NewClueList(int32_t count) {
-  ClueList clues;
+template <typename T>
+std::vector<T> NewArray(std::size_t count) {
   try {
-    clues.resize(ToSize(count));
+    return std::vector<T>(count);
   } catch (const std::bad_alloc&) {
     FailOutOfMemory();
   }
-  return clues;
 }
 
-// Both walks take a line in blocks. Most blocks of a picture are all filled
-// or all empty, or end no run, and those are dealt with by loops without a
-// branch, which the compiler turns into vector code; only a block where
-// something changes goes cell by cell.
-constexpr std::size_t Block = 32;
-
-uint32_t CountFilled(std::span<const int32_t> cells) {
-  uint32_t filled = 0;
-  for (const int32_t cell : cells) filled += cell == 1 ? 1u : 0u;
-  return filled;
+// Bit x % 64 of word x / 64 is set when cell x is filled (value 1); the bits
+// past the row's end are clear. Eight cells at a time are turned into bytes
+// of 0 or 1 and gathered into one byte of bits by a multiplication.
+void FilledBits(std::span<const int32_t> row, std::span<uint64_t> words) {
+  if (words.size() != (row.size() + WordBits - 1) / WordBits) FailIndex();
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    const std::span<const int32_t> cells = row.subspan(w * WordBits, std::min(WordBits, row.size() - w * WordBits));
+    uint8_t filled[WordBits] = {};
+    for (std::size_t i = 0; i < cells.size(); ++i) filled[i] = cells[i] == 1 ? 1 : 0;
+    uint64_t word = 0;
+    for (std::size_t byte = 0; byte < WordBits / 8; ++byte) {
+      uint64_t eight = 0;
+      for (std::size_t i = 0; i < 8; ++i) eight |= uint64_t{filled[byte * 8 + i]} << (8 * i);
+      // Byte i of `eight` is 0 or 1; the product gathers them into bits
+      // 56 to 63, cell i at bit 56 + i.
+      word |= ((eight * 0x0102040810204080u) >> 56) << (byte * 8);
+    }
+    words[w] = word;
+  }
 }
 
-// One row, left to right. A run is at most the row's width, an int32_t, so
-// the unsigned counter cannot wrap.
-void BuildRowClue(std::span<const int32_t> row, std::u16string& clue, std::u16string_view separator) {
-  uint32_t run = 0;
-  for (std::size_t x = 0; x < row.size(); x += Block) {
-    const std::span<const int32_t> block = row.subspan(x, std::min(Block, row.size() - x));
-    const uint32_t filled = CountFilled(block);
-    if (filled == block.size()) {
-      run += filled;
-    } else if (filled == 0) {
-      if (run != 0) AppendRun(clue, run, separator);
-      run = 0;
-    } else {
-      for (const int32_t cell : block) {
-        if (cell == 1) {
-          ++run;
-        } else if (run != 0) {
-          AppendRun(clue, run, separator);
-          run = 0;
-        }
-      }
+// The row's runs, from the positions where a cell differs from the one
+// before it (the cell before the row counts as empty): starts and ends
+// alternate.
+void BuildRowClue(std::span<const uint64_t> words, std::size_t width, std::u16string& clue,
+                  std::u16string_view separator) {
+  uint64_t carry = 0;  // the last cell of the previous word, in bit 0
+  std::size_t start = 0;
+  bool inRun = false;
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    uint64_t changes = words[w] ^ ((words[w] << 1) | carry);
+    carry = words[w] >> 63;
+    while (changes != 0) {
+      const std::size_t x = w * WordBits + static_cast<std::size_t>(std::countr_zero(changes));
+      changes &= changes - 1;
+      // A run is at most the row's width, an int32_t.
+      if (inRun) AppendRun(clue, static_cast<uint32_t>(x - start), separator);
+      start = x;
+      inRun = !inRun;
     }
   }
-  FinishClue(clue, run, separator);
+  if (inRun) AppendRun(clue, static_cast<uint32_t>(width - start), separator);
+  FinishClue(clue);
 }
 
-// Columns are walked top to bottom all at once, one run counter per column,
-// so the grid is read in the order it lies in memory. A run is at most the
-// grid's height, an int32_t, so counting one past it cannot wrap.
-bool EndsARun(std::span<const int32_t> cells, std::span<const uint32_t> runs) {
-  uint32_t ending = 0;
-  for (std::size_t i = 0; i < cells.size(); ++i) ending |= runs[i] & (cells[i] == 1 ? 0u : ~0u);
-  return ending != 0;
-}
-
-void ExtendRuns(std::span<const int32_t> cells, std::span<uint32_t> runs) {
-  for (std::size_t i = 0; i < cells.size(); ++i) runs[i] = (runs[i] + 1) & (cells[i] == 1 ? ~0u : 0u);
-}
-
-void ExtendOrEndRuns(std::span<const int32_t> cells, std::span<uint32_t> runs, std::span<std::u16string> clues,
-                     std::u16string_view separator) {
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (cells[i] == 1) {
-      ++runs[i];
-    } else if (runs[i] != 0) {
-      AppendRun(clues[i], runs[i], separator);
-      runs[i] = 0;
-    }
-  }
-}
-
-void BuildColumnClues(const CellGrid& cells, ClueList& clues, std::u16string_view separator) {
-  std::vector<uint32_t> runs;
-  try {
-    runs.assign(clues.size(), 0);
-  } catch (const std::bad_alloc&) {
-    FailOutOfMemory();
-  }
-  const std::span<uint32_t> allRuns(runs);
-  const std::span<std::u16string> allClues(clues);
-  for (int32_t y = 0; y < cells.Height; ++y) {
-    const std::span<const int32_t> row = GridRow(cells, y);
-    if (row.size() != allRuns.size()) FailIndex();
-    for (std::size_t x = 0; x < row.size(); x += Block) {
-      const std::size_t count = std::min(Block, row.size() - x);
-      const std::span<const int32_t> block = row.subspan(x, count);
-      if (EndsARun(block, allRuns.subspan(x, count))) {
-        ExtendOrEndRuns(block, allRuns.subspan(x, count), allClues.subspan(x, count), separator);
+// The columns' runs, from the cells that differ from the cell above: a run
+// starts in a filled cell under an empty one (or at the top) and ends at an
+// empty cell under a filled one (or at the bottom).
+void UpdateColumnClues(std::span<const uint64_t> above, std::span<const uint64_t> row, uint32_t y,
+                       std::span<uint32_t> runStarts, std::span<std::u16string> clues,
+                       std::u16string_view separator) {
+  for (std::size_t w = 0; w < row.size(); ++w) {
+    uint64_t changes = row[w] ^ above[w];
+    while (changes != 0) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(changes));
+      changes &= changes - 1;
+      const std::size_t x = w * WordBits + bit;
+      if (((row[w] >> bit) & 1u) != 0) {
+        runStarts[x] = y;
       } else {
-        ExtendRuns(block, allRuns.subspan(x, count));
+        AppendRun(clues[x], y - runStarts[x], separator);
       }
     }
   }
-  for (std::size_t x = 0; x < clues.size(); ++x) FinishClue(clues[x], runs[x], separator);
 }
 
 }  // namespace
 
 void BuildClues(const CellGrid& cells, ClueList& rowClues, ClueList& columnClues) {
-  ClueList rows = NewClueList(cells.Height);
-  ClueList columns = NewClueList(cells.Width);
+  const std::size_t width = ToSize(cells.Width);
+  const std::size_t words = (width + WordBits - 1) / WordBits;
+  ClueList rows = NewArray<std::u16string>(ToSize(cells.Height));
+  ClueList columns = NewArray<std::u16string>(width);
+  // Rows are counted in 32 bits without a sign: the height is an int32_t,
+  // so a run's end, at most the height, cannot wrap.
+  std::vector<uint32_t> runStarts = NewArray<uint32_t>(width);
+  std::vector<uint64_t> above = NewArray<uint64_t>(words);  // all empty above the top row
+  std::vector<uint64_t> current = NewArray<uint64_t>(words);
+  const std::u16string_view rowSeparator = PageSettings.SplitRowChar;
+  const std::u16string_view columnSeparator = PageSettings.SplitColChar;
+
   for (int32_t y = 0; y < cells.Height; ++y) {
-    BuildRowClue(GridRow(cells, y), CheckedAt(rows, y), PageSettings.SplitRowChar);
+    FilledBits(GridRow(cells, y), current);
+    BuildRowClue(current, width, CheckedAt(rows, y), rowSeparator);
+    UpdateColumnClues(above, current, static_cast<uint32_t>(y), runStarts, columns, columnSeparator);
+    above.swap(current);
   }
-  BuildColumnClues(cells, columns, PageSettings.SplitColChar);
+  // Below the bottom row every column is empty.
+  const std::vector<uint64_t> belowBottom = NewArray<uint64_t>(words);
+  UpdateColumnClues(above, belowBottom, static_cast<uint32_t>(cells.Height), runStarts, columns, columnSeparator);
+  for (std::u16string& clue : columns) FinishClue(clue);
+
   rowClues = std::move(rows);
   columnClues = std::move(columns);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/PageSettings.h"
+#include "support/Rng.h"
 
 namespace {
 
@@ -84,6 +85,61 @@ TEST_F(BuildCluesTest, ASecondCallTakesTheNewSizes) {
 TEST_F(BuildCluesTest, LongRunsInPlainDecimal) {
   BuildClues(Grid(1234, 1, std::vector<int32_t>(1234, 1)), Rows, Columns);
   EXPECT_EQ(Rows[0], u"1234");
+}
+
+// The clue of one line, cell by cell, as a person would read it off.
+std::u16string ReferenceClue(const std::vector<int32_t>& line, const std::u16string& separator) {
+  std::u16string clue;
+  int32_t run = 0;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    if (i < line.size() && line[i] == 1) {
+      ++run;
+    } else if (run > 0) {
+      const std::string digits = std::to_string(run);
+      if (!clue.empty()) clue += separator;
+      clue += std::u16string(digits.begin(), digits.end());
+      run = 0;
+    }
+  }
+  return clue.empty() ? u"&nbsp" : clue;
+}
+
+TEST_F(BuildCluesTest, AgreesWithACellByCellReadingOnRandomGrids) {
+  // Widths and heights around the 64-cell words the builder works in, grids
+  // from sparse to dense, with long runs, and values other than 0 and 1.
+  Rng rng(20261213);
+  const int32_t sides[] = {1, 2, 7, 63, 64, 65, 127, 128, 129, 200};
+  int grids = 0;
+  for (const int32_t width : sides) {
+    for (const int32_t height : sides) {
+      for (const uint32_t density : {0u, 10u, 50u, 90u, 100u}) {
+        if ((width + height + static_cast<int32_t>(density)) % 3 != 0 && width > 7 && height > 7) continue;
+        std::vector<int32_t> values(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        // Runs of random length, so lines hold both long and short runs.
+        int32_t value = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+          if (rng() % 8 == 0) value = rng() % 100 < density ? 1 : 0;
+          values[i] = rng() % 97 == 0 ? static_cast<int32_t>(rng() % 5) - 2 : value;
+        }
+        BuildClues(Grid(width, height, values), Rows, Columns);
+        ASSERT_EQ(Rows.size(), static_cast<std::size_t>(height));
+        ASSERT_EQ(Columns.size(), static_cast<std::size_t>(width));
+        for (int32_t y = 0; y < height; ++y) {
+          const auto first = values.begin() + static_cast<std::ptrdiff_t>(y) * width;
+          ASSERT_EQ(Rows[static_cast<std::size_t>(y)], ReferenceClue({first, first + width}, u" "))
+              << width << " x " << height << " row " << y;
+        }
+        for (int32_t x = 0; x < width; ++x) {
+          std::vector<int32_t> column;
+          for (int32_t y = 0; y < height; ++y) column.push_back(values[static_cast<std::size_t>(y * width + x)]);
+          ASSERT_EQ(Columns[static_cast<std::size_t>(x)], ReferenceClue(column, u"<BR>"))
+              << width << " x " << height << " column " << x;
+        }
+        ++grids;
+      }
+    }
+  }
+  EXPECT_GT(grids, 100);
 }
 
 }  // namespace
