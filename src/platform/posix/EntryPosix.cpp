@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <exception>
 #include <new>
 
@@ -6,7 +8,23 @@
 #include "core/Utf.h"
 #include "platform/posix/PosixArguments.h"
 
+namespace {
+
+// A run holds a few arrays of the picture's size, one after another: the
+// file, the surface, the pixels, the cells. Left to itself the allocator
+// maps each of them afresh and unmaps it when freed, and the kernel then
+// clears every page of the next one again, which costs as much as the work
+// on it. Taken from the heap and kept there, a freed array's pages serve the
+// next one. The process lives for one run, so nothing is held for long.
+void KeepFreedMemoryForReuse() {
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, INT32_MAX);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  KeepFreedMemoryForReuse();
   SetProgramArguments(argc, argv);
   // Memory exhausted anywhere in a run ends it with the standard error
   // report, like every failure the run does not report itself.
