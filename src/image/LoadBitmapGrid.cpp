@@ -52,14 +52,14 @@ bool LoadBitmapGrid(const std::u16string& path, PixelGrid& pixels) {
   PixelGrid fresh;
   fresh.Width = width;
   fresh.Height = height;
-  AllocateGrid(fresh.Values, width, height);
+  ReserveGrid(fresh.Values, width, height);
 
-  // Memory row i holds picture row height − 1 − i.
-  for (int32_t i = 0; i < height; ++i) {
-    const int32_t y = CheckedSub(CheckedSub(height, 1), i);
+  // Grid row y is memory row height − 1 − y; rows are appended top first.
+  for (int32_t y = 0; y < height; ++y) {
+    const int32_t i = CheckedSub(CheckedSub(height, 1), y);
     const std::span<const uint8_t> source = CheckedSlice(
         std::span<const uint8_t>(surface.PixelBytes), ToSize(CheckedMul(i, surface.Stride)), ToSize(rowBytes));
-    const std::span<uint32_t> row = GridRow(fresh, y);
+    const std::span<uint32_t> row = AppendGridRow(fresh.Values, width);
     if (row.size_bytes() != source.size()) FailIndex();
     std::memcpy(row.data(), source.data(), source.size());
     for (uint32_t& value : row) value &= 0x00FFFFFF;

@@ -51,3 +51,31 @@ void AllocateGrid(std::vector<T>& values, int32_t width, int32_t height) {
   }
   values.swap(fresh);
 }
+
+// Makes room for a Width × Height grid that is then filled a row at a time,
+// top row first, by AppendGridRow. Every value is written once, so the
+// grid is not cleared beforehand: a cleared picture-sized array costs a
+// pass over memory of its own.
+template <typename T>
+void ReserveGrid(std::vector<T>& values, int32_t width, int32_t height) {
+  const int32_t count = CheckedMul(width, height);
+  std::vector<T> fresh;
+  try {
+    fresh.reserve(ToSize(count));
+  } catch (const std::bad_alloc&) {
+    FailOutOfMemory();
+  }
+  values.swap(fresh);
+}
+
+// The next row of a grid made by ReserveGrid, `width` values for the caller
+// to write. The row is cleared while it is small enough to stay in the cache
+// that the caller then writes it from.
+template <typename T>
+std::span<T> AppendGridRow(std::vector<T>& values, int32_t width) {
+  const std::size_t start = values.size();
+  if (values.capacity() - start < ToSize(width)) FailIndex();  // the grid is full
+  values.resize(start + ToSize(width));
+  return std::span<T>(values).subspan(start);
+}
+
