@@ -8,6 +8,8 @@
 #include "image/bmp/DecodeBmp.h"
 #include "platform/Gdi.h"
 #include "platform/posix/GdiPosix.h"
+#include "support/MakeBmp.h"
+#include "support/Rng.h"
 #include "support/SharedData.h"
 #include "support/SimpleBmp.h"
 #include "support/TempDir.h"
@@ -90,6 +92,40 @@ TEST_F(LoadBitmapGridTest, EveryPictureLandsInTheSurfaceAsTheDecoderGivesIt) {
     }
   }
   EXPECT_GT(compared, 60);
+}
+
+TEST_F(LoadBitmapGridTest, PicturesLargerThanOneReadAreWholeAcrossReads) {
+  // The pixel data is read a few hundred kilobytes at a time. Pictures of
+  // several reads, bottom-up and top-down, whole and cut short inside a row
+  // of a later read, must come out as the decoder gives them from memory.
+  Rng rng(7);
+  struct Case {
+    uint16_t BitCount;
+    int32_t Width, Height;
+  };
+  for (const Case c : {Case{24, 700, 800}, Case{32, 1000, 300}, Case{8, 3001, 500}, Case{1, 9000, 900}}) {
+    std::vector<std::vector<uint32_t>> rows(static_cast<std::size_t>(c.Height));
+    std::vector<uint32_t> palette;
+    for (uint32_t i = 0; i < (c.BitCount <= 8 ? 1u << c.BitCount : 0u); ++i) palette.push_back(rng() & 0xFFFFFF);
+    for (auto& row : rows) {
+      for (int32_t x = 0; x < c.Width; ++x) {
+        row.push_back(c.BitCount <= 8 ? rng() % (1u << c.BitCount) : (rng() & 0xFFFFFF));
+      }
+    }
+    for (const bool topDown : {false, true}) {
+      const std::vector<uint8_t> whole = MakeBmp(PictureFromRows(c.BitCount, rows, palette, topDown));
+      for (const std::size_t length : {whole.size(), whole.size() * 2 / 3 + 1}) {
+        const std::string bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        BmpImage image;
+        ASSERT_EQ(DecodeBmp(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), image),
+                  BmpStatus::Ok);
+        PixelGrid pixels;
+        ASSERT_TRUE(Load(bytes, pixels));
+        EXPECT_TRUE(pixels.Values == image.Pixels)
+            << c.BitCount << " bits, top-down " << topDown << ", " << length << " of " << whole.size() << " bytes";
+      }
+    }
+  }
 }
 
 TEST_F(LoadBitmapGridTest, APartialBlitCopiesOnlyTheOverlap) {

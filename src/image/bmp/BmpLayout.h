@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "image/bmp/DecodeBmp.h"
@@ -60,6 +61,23 @@ struct BmpLayout {
 // Checks every header field against the file and fills `layout`. Nothing is
 // allocated here; Ok means the pixel stages may run.
 BmpStatus ValidateBmp(std::span<const uint8_t> file, BmpLayout& layout);
+
+// The same checks for a file of `fileSize` bytes of which only the start is
+// at hand: `head` holds its first min(fileSize, BmpHeadBytes) bytes, which
+// take in every header, bit-field mask and colour table entry.
+constexpr size_t BmpHeadBytes = 4096;
+BmpStatus ValidateBmp(std::span<const uint8_t> head, size_t fileSize, BmpLayout& layout);
+
+// Gives the pixel data, `offset` bytes past the layout's PixelOffset on: at
+// most `length` bytes, fewer where the data ends. The decoder asks only for
+// offsets below the layout's PixelBytes; the span stays valid until the
+// next call.
+using BmpPixelSource = std::function<std::span<const uint8_t>(size_t offset, size_t length)>;
+
+// DecodeBmpPixels for a file read as it is decoded: `head` as for
+// ValidateBmp, the pixel data from `data`.
+void DecodeBmpPixels(std::span<const uint8_t> head, const BmpLayout& layout, BmpTarget target,
+                     const BmpPixelSource& data);
 
 // Builds a channel lookup from a mask (0 gives a channel that is always 0).
 MaskChannel MakeMaskChannel(uint32_t mask);

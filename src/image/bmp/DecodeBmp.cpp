@@ -186,6 +186,13 @@ BmpStatus ChooseKind(uint16_t bitCount, uint32_t compression, PixelKind& kind) {
 }  // namespace
 
 BmpStatus ValidateBmp(std::span<const uint8_t> file, BmpLayout& layout) {
+  return ValidateBmp(file, file.size(), layout);
+}
+
+BmpStatus ValidateBmp(std::span<const uint8_t> head, size_t fileSize, BmpLayout& layout) {
+  // Every byte the checks read lies within the first BmpHeadBytes.
+  if (head.size() < std::min(fileSize, BmpHeadBytes)) return BmpStatus::Truncated;
+  const std::span<const uint8_t> file = head.first(std::min(head.size(), fileSize));
   RawHeader header;
   if (const BmpStatus status = ReadHeaders(file, header); status != BmpStatus::Ok) return status;
 
@@ -206,7 +213,6 @@ BmpStatus ValidateBmp(std::span<const uint8_t> file, BmpLayout& layout) {
     return status;
   }
 
-  const size_t fileSize = file.size();
   size_t headersEnd = FileHeaderSize + header.HeaderSize;  // fits: checked by ReadHeaders
 
   // Bit-field masks: in the V4/V5 header, or right after a 40-byte header
@@ -358,29 +364,42 @@ void DecodeRow32(const uint8_t* row, uint32_t* out, int32_t width) {
   }
 }
 
-// Runs `decodeRow(rowBytes, out)` for every stored row. A row the file
+// Rows are read and decoded a band at a time, so pixel data read from a
+// file passes through a buffer that stays in the cache.
+constexpr size_t BandBytes = size_t{512} << 10;
+
+// Runs `decodeRow(rowBytes, out)` for every stored row. A row the data
 // holds only part of is decoded from a zero-filled copy; rows past the end
 // of the data get `missingPixel`, the colour a row of zero bytes gives.
 template <typename RowDecoder>
-void DecodeStoredRows(std::span<const uint8_t> data, const BmpLayout& layout, BmpTarget target,
+void DecodeStoredRows(const BmpPixelSource& source, const BmpLayout& layout, BmpTarget target,
                       uint32_t missingPixel, RowDecoder decodeRow) {
   const size_t width = static_cast<size_t>(layout.Width);
   const size_t rowBytes = (width * layout.BitCount + 7) / 8;
   const size_t height = static_cast<size_t>(layout.Height);
-  const uint64_t available = data.size();
+  const size_t rowsPerBand = std::max<size_t>(1, BandBytes / layout.Stride);
   std::vector<uint8_t> partial;
-  for (size_t r = 0; r < height; ++r) {
-    const size_t outRow = layout.TopDown ? r : height - 1 - r;
-    uint32_t* out = target.Top + static_cast<std::ptrdiff_t>(outRow) * target.RowStep;
-    const uint64_t start = static_cast<uint64_t>(r) * layout.Stride;
-    if (start <= available && available - start >= rowBytes) {
-      decodeRow(data.data() + start, out);
-    } else if (start < available) {
-      partial.assign(rowBytes, 0);
-      std::memcpy(partial.data(), data.data() + start, static_cast<size_t>(available - start));
-      decodeRow(partial.data(), out);
-    } else {
-      std::fill(out, out + width, missingPixel);
+  for (size_t bandStart = 0; bandStart < height; bandStart += rowsPerBand) {
+    const size_t bandRows = std::min(rowsPerBand, height - bandStart);
+    // Offsets stay below the data's length, which a span holds.
+    const uint64_t bandOffset = static_cast<uint64_t>(bandStart) * layout.Stride;
+    const std::span<const uint8_t> band =
+        bandOffset < layout.PixelBytes ? source(static_cast<size_t>(bandOffset), bandRows * layout.Stride)
+                                       : std::span<const uint8_t>();
+    const uint64_t available = band.size();
+    for (size_t r = bandStart; r < bandStart + bandRows; ++r) {
+      const size_t outRow = layout.TopDown ? r : height - 1 - r;
+      uint32_t* out = target.Top + static_cast<std::ptrdiff_t>(outRow) * target.RowStep;
+      const uint64_t start = static_cast<uint64_t>(r - bandStart) * layout.Stride;
+      if (start <= available && available - start >= rowBytes) {
+        decodeRow(band.data() + start, out);
+      } else if (start < available) {
+        partial.assign(rowBytes, 0);
+        std::memcpy(partial.data(), band.data() + start, static_cast<size_t>(available - start));
+        decodeRow(partial.data(), out);
+      } else {
+        std::fill(out, out + width, missingPixel);
+      }
     }
   }
 }
@@ -396,15 +415,22 @@ void FillTarget(const BmpLayout& layout, BmpTarget target, uint32_t value) {
 }  // namespace
 
 void DecodeBmpPixels(std::span<const uint8_t> file, const BmpLayout& layout, BmpTarget target) {
-  const std::array<uint32_t, 256> palette = ReadPalette(file, layout);
   const std::span<const uint8_t> data = file.subspan(layout.PixelOffset, layout.PixelBytes);
+  DecodeBmpPixels(file, layout, target, [data](size_t offset, size_t length) {
+    return data.subspan(offset, std::min(length, data.size() - offset));
+  });
+}
+
+void DecodeBmpPixels(std::span<const uint8_t> head, const BmpLayout& layout, BmpTarget target,
+                     const BmpPixelSource& data) {
+  const std::array<uint32_t, 256> palette = ReadPalette(head, layout);
   const int32_t width = layout.Width;
   const uint32_t* pal = palette.data();
   switch (layout.Kind) {
     case PixelKind::Rle4:
     case PixelKind::Rle8:
       FillTarget(layout, target, palette[0]);  // pixels the stream never writes
-      DecodeRle(data, layout, palette, target);
+      DecodeRle(data(0, layout.PixelBytes), layout, palette, target);
       break;
     case PixelKind::Indexed1:
       DecodeStoredRows(data, layout, target, palette[0],

@@ -35,22 +35,21 @@ struct GdiEntity {
   virtual ~GdiEntity() = default;
 };
 
-// The file's bytes, read rather than mapped: a file that another program
+// A checked BMP file, read rather than mapped: a file that another program
 // shortens while it is read gives a short read (missing pixels are zero),
-// where a mapping would end the process with SIGBUS.
-struct PictureFile {
-  std::unique_ptr<uint8_t[]> Bytes;  // not zeroed first: every byte kept is read
-  std::size_t Size = 0;
-};
-
-// A checked BMP file. Its pixels are decoded by the blit, straight into the
-// surface, so the picture is never held twice in 32 bits.
+// where a mapping would end the process with SIGBUS. Loading reads only the
+// headers and the colour table; the blit reads the pixel data a band at a
+// time and decodes it straight into the surface, so the picture is held in
+// memory once, in 32 bits.
 struct LoadedPicture : GdiEntity {
-  PictureFile File;
+  int Descriptor = -1;
+  std::size_t FileSize = 0;  // when it was loaded, at most MaxPictureFileBytes
+  std::vector<uint8_t> Head;
   bmp::BmpLayout Layout;
   LoadedPicture() : GdiEntity(ObjectKind::LoadedPicture) {}
-
-  std::span<const uint8_t> Bytes() const { return {File.Bytes.get(), File.Size}; }
+  ~LoadedPicture() override {
+    if (Descriptor >= 0) close(Descriptor);
+  }
 };
 
 // Pixel memory of Height rows of Stride bytes, bottom row first.
@@ -100,25 +99,41 @@ T* Register(T* entity) {
 // colour table. Bytes past this point are never read.
 constexpr std::size_t MaxPictureFileBytes = (std::size_t{1} << 31) + (std::size_t{1} << 20);
 
-bool ReadPictureFile(const std::string& path, PictureFile& file) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  struct stat status;
-  bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
-  if (ok) {
-    const std::size_t wanted = std::min(static_cast<std::size_t>(status.st_size), MaxPictureFileBytes);
-    file.Bytes.reset(new (std::nothrow) uint8_t[wanted]);
-    ok = file.Bytes != nullptr;
-    while (ok && file.Size < wanted) {
-      const ssize_t got = read(descriptor, file.Bytes.get() + file.Size, wanted - file.Size);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) ok = false;
-      if (got <= 0) break;  // a file shortened while read: what came is kept
-      file.Size += static_cast<std::size_t>(got);
-    }
+// Reads up to `length` bytes at `offset`; fewer where the file ends or
+// cannot be read further.
+std::size_t ReadAt(int descriptor, std::size_t offset, uint8_t* buffer, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t got = pread(descriptor, buffer + done, length - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
   }
-  close(descriptor);
-  return ok && file.Size > 0;
+  return done;
+}
+
+bool OpenPicture(const std::string& path, LoadedPicture& picture) {
+  picture.Descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (picture.Descriptor < 0) return false;
+  struct stat status;
+  if (fstat(picture.Descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return false;
+  picture.FileSize = std::min(static_cast<std::size_t>(status.st_size), MaxPictureFileBytes);
+  picture.Head.resize(std::min(picture.FileSize, bmp::BmpHeadBytes));
+  picture.Head.resize(ReadAt(picture.Descriptor, 0, picture.Head.data(), picture.Head.size()));
+  return bmp::ValidateBmp(picture.Head, picture.FileSize, picture.Layout) == BmpStatus::Ok;
+}
+
+// Decodes the whole picture into `target`, reading its pixel data through
+// one buffer as the decoder asks for it.
+void DecodePicture(const LoadedPicture& picture, BmpTarget target) {
+  std::vector<uint8_t> buffer;
+  const bmp::BmpLayout& layout = picture.Layout;
+  bmp::DecodeBmpPixels(picture.Head, layout, target, [&](std::size_t offset, std::size_t length) {
+    const std::size_t wanted = std::min(length, layout.PixelBytes - offset);
+    if (buffer.size() < wanted) buffer.resize(wanted);
+    const std::size_t got = ReadAt(picture.Descriptor, layout.PixelOffset + offset, buffer.data(), wanted);
+    return std::span<const uint8_t>(buffer.data(), got);
+  });
 }
 
 // Decodes `picture` into a 32-bit DIB section (rows bottom first) at
@@ -133,11 +148,14 @@ void BlitInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t hei
     // Picture row 0 is the surface's last memory row.
     auto* bottomRowFirst = reinterpret_cast<uint32_t*>(dest.Memory);
     const auto rowStep = static_cast<std::ptrdiff_t>(dest.Stride / 4);
-    bmp::DecodeBmpPixels(picture.Bytes(), layout, BmpTarget{bottomRowFirst + (dest.Height - 1) * rowStep, -rowStep});
+    DecodePicture(picture, BmpTarget{bottomRowFirst + (dest.Height - 1) * rowStep, -rowStep});
     return;
   }
   BmpImage source;
-  if (DecodeBmp(picture.Bytes(), source) != BmpStatus::Ok) return;
+  source.Width = layout.Width;
+  source.Height = layout.Height;
+  source.Pixels.resize(static_cast<std::size_t>(layout.Width) * static_cast<std::size_t>(layout.Height));
+  DecodePicture(picture, BmpTarget{source.Pixels.data(), layout.Width});
 
   // Work in 64 bits: the clip bounds are sums of caller values.
   const int64_t left = std::max({int64_t{0}, int64_t{x}, int64_t{x} - sourceX});
@@ -162,8 +180,7 @@ void BlitInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t hei
 
 GdiBitmap GdiLoadImage(const std::u16string& path) {
   std::unique_ptr<LoadedPicture> picture(new (std::nothrow) LoadedPicture);
-  if (picture == nullptr || !ReadPictureFile(Utf8FromWide(path), picture->File)) return nullptr;
-  if (bmp::ValidateBmp(picture->Bytes(), picture->Layout) != BmpStatus::Ok) return nullptr;
+  if (picture == nullptr || !OpenPicture(Utf8FromWide(path), *picture)) return nullptr;
   return Register(picture.release());
 }
 
