@@ -97,10 +97,11 @@ EncodedPieces EncodePieces(const ClueList& rowClues, const ClueList& columnClues
 template <std::size_t PaddedSize>
 void PutEqualCells(PageOutput& out, const EncodedPieces& pieces, std::span<const int32_t> row) {
   const std::size_t lineSize = pieces.FillCell.size();
-  char fill[PaddedSize] = {};
-  char empty[PaddedSize] = {};
-  std::memcpy(fill, pieces.FillCell.data(), lineSize);
-  std::memcpy(empty, pieces.EmptyCell.data(), lineSize);
+  // Row 0 the empty line, row 1 the filled one: the cell picks its row by
+  // index, not by a branch, which a picture's noisy areas would mispredict.
+  char lines[2][PaddedSize] = {};
+  std::memcpy(lines[0], pieces.EmptyCell.data(), lineSize);
+  std::memcpy(lines[1], pieces.FillCell.data(), lineSize);
   while (!row.empty()) {
     // Room for at least one line and the last line's padding.
     if (PageBufferCapacity - out.Used < lineSize + PaddedSize) Flush(out);
@@ -108,7 +109,7 @@ void PutEqualCells(PageOutput& out, const EncodedPieces& pieces, std::span<const
     const std::size_t count = std::min(room, row.size());
     char* at = out.Buffer.get() + out.Used;
     for (const int32_t cell : row.first(count)) {
-      std::memcpy(at, cell > 0 ? fill : empty, PaddedSize);
+      std::memcpy(at, lines[cell > 0 ? 1 : 0], PaddedSize);
       at += lineSize;
     }
     out.Used += count * lineSize;
