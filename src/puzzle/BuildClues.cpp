@@ -95,16 +95,12 @@ void UpdateColumnClues(std::span<const uint64_t> above, std::span<const uint64_t
                        std::span<uint32_t> runStarts, std::span<std::u16string> clues,
                        std::u16string_view separator) {
   for (std::size_t w = 0; w < row.size(); ++w) {
-    uint64_t changes = row[w] ^ above[w];
-    while (changes != 0) {
-      const auto bit = static_cast<unsigned>(std::countr_zero(changes));
-      changes &= changes - 1;
-      const std::size_t x = w * WordBits + bit;
-      if (((row[w] >> bit) & 1u) != 0) {
-        runStarts[x] = y;
-      } else {
-        AppendRun(clues[x], y - runStarts[x], separator);
-      }
+    for (uint64_t ends = above[w] & ~row[w]; ends != 0; ends &= ends - 1) {
+      const std::size_t x = w * WordBits + static_cast<std::size_t>(std::countr_zero(ends));
+      AppendRun(clues[x], y - runStarts[x], separator);
+    }
+    for (uint64_t starts = row[w] & ~above[w]; starts != 0; starts &= starts - 1) {
+      runStarts[w * WordBits + static_cast<std::size_t>(std::countr_zero(starts))] = y;
     }
   }
 }
