@@ -96,7 +96,7 @@ def main():
                 picture = os.path.join(folder, f"p{depth}-{width}x{height}.bmp")
                 os.spawnv(os.P_WAIT, maker, [maker, str(width), str(height), str(depth), picture])
                 page = picture[:-4] + ".html"
-                repeats = forced_repeats or (3 if megapixels >= 16 else (5 if megapixels >= 1 else 15))
+                repeats = forced_repeats or (5 if megapixels >= 1 else 15)
                 run_once(measure, program, picture)  # warm the page cache and the file system
                 page_bytes = os.path.getsize(page)
                 if buffer is None or len(buffer) < page_bytes:
