@@ -350,8 +350,26 @@ void DecodeRow8(const uint8_t* row, uint32_t* out, int32_t width, const uint32_t
   for (int32_t x = 0; x < width; ++x) out[x] = palette[row[x]];
 }
 
+// Four bytes as a little-endian value; compilers make this one load.
+uint32_t LoadU32Le(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
+}
+
+// Four pixels (12 bytes B, G, R, B, G, R...) are three 32-bit loads; the
+// pixels are cut out of them with shifts, instead of a load per byte.
 void DecodeRow24(const uint8_t* row, uint32_t* out, int32_t width) {
-  for (int32_t x = 0; x < width; ++x) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const uint32_t w0 = LoadU32Le(row);      // B0 G0 R0 B1
+    const uint32_t w1 = LoadU32Le(row + 4);  // G1 R1 B2 G2
+    const uint32_t w2 = LoadU32Le(row + 8);  // R2 B3 G3 R3
+    out[x] = w0 & 0xFFFFFFu;
+    out[x + 1] = (w0 >> 24) | ((w1 & 0xFFFFu) << 8);
+    out[x + 2] = (w1 >> 16) | ((w2 & 0xFFu) << 16);
+    out[x + 3] = w2 >> 8;
+    row += 12;
+  }
+  for (; x < width; ++x) {
     out[x] = (uint32_t{row[2]} << 16) | (uint32_t{row[1]} << 8) | row[0];
     row += 3;
   }
@@ -359,7 +377,7 @@ void DecodeRow24(const uint8_t* row, uint32_t* out, int32_t width) {
 
 void DecodeRow32(const uint8_t* row, uint32_t* out, int32_t width) {
   for (int32_t x = 0; x < width; ++x) {
-    out[x] = (uint32_t{row[2]} << 16) | (uint32_t{row[1]} << 8) | row[0];
+    out[x] = LoadU32Le(row) & 0xFFFFFFu;
     row += 4;
   }
 }
