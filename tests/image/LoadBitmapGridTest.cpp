@@ -1,6 +1,8 @@
 #include "image/LoadBitmapGrid.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -66,6 +68,12 @@ TEST_F(LoadBitmapGridTest, AFileThatIsNoBitmapLeavesThePixelsUntouched) {
     EXPECT_EQ(pixels.Values, std::vector<uint32_t>{0x777777});
   }
   EXPECT_FALSE(LoadBitmapGrid(WideFromUtf8(Folder / "missing.bmp"), pixels));
+  // A named pipe is refused at once, not waited on (the alarm ends the test
+  // if it waits).
+  ASSERT_EQ(mkfifo((Folder / "pipe.bmp").c_str(), 0600), 0);
+  alarm(10);
+  EXPECT_FALSE(LoadBitmapGrid(WideFromUtf8(Folder / "pipe.bmp"), pixels));
+  alarm(0);
   EXPECT_FALSE(LoadBitmapGrid(WideFromUtf8(Folder.Path), pixels));
   EXPECT_EQ(GdiLiveObjectCount(), 0u);
 }

@@ -113,7 +113,9 @@ std::size_t ReadAt(int descriptor, std::size_t offset, uint8_t* buffer, std::siz
 }
 
 bool OpenPicture(const std::string& path, LoadedPicture& picture) {
-  picture.Descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer that
+  // never comes; anything but a regular file is refused just below.
+  picture.Descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (picture.Descriptor < 0) return false;
   struct stat status;
   if (fstat(picture.Descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return false;
