@@ -7,9 +7,12 @@
 //   ./build/fuzz/fuzz/FuzzDecodeBmp -max_total_time=60 corpus-dir ../shared/bmpsuite/{g,q,b}
 // scripts/fuzz.sh does both, starting from the BMP suite and the project's fixtures.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "image/bmp/BmpLayout.h"
 #include "image/bmp/DecodeBmp.h"
@@ -19,6 +22,55 @@
 // tests; here they would only slow the search, so they are checked but not
 // decoded.
 constexpr int64_t MaxFuzzPixels = int64_t{1} << 22;
+
+namespace {
+
+// Pictures the band reading below is tried on: enough for several bands of
+// small rows and for rows longer than a band, few enough to keep the search
+// fast.
+constexpr int64_t MaxBandFuzzPixels = int64_t{1} << 16;
+
+// Decodes the file again as the POSIX loader does: headers from its first
+// bytes, pixel data handed over in bands, each band in a heap block of
+// exactly the bytes given (so a read past it shows), rows bottom first.
+// With `most` below the bands' length every band comes short, as from a
+// file that shrank. Returns the rows bottom first.
+std::vector<uint32_t> DecodeInBands(std::span<const uint8_t> file, std::size_t most) {
+  bmp::BmpLayout layout;
+  const std::span<const uint8_t> head = file.first(std::min(file.size(), bmp::BmpHeadBytes));
+  if (bmp::ValidateBmp(head, file.size(), layout) != BmpStatus::Ok) std::abort();  // DecodeBmp took it
+  const std::size_t width = static_cast<std::size_t>(layout.Width);
+  std::vector<uint32_t> bottomUp(width * static_cast<std::size_t>(layout.Height));
+  const std::span<const uint8_t> data = file.subspan(layout.PixelOffset, layout.PixelBytes);
+  std::vector<uint8_t> band;
+  const auto rowStep = static_cast<std::ptrdiff_t>(width);
+  bmp::DecodeBmpPixels(head, layout, BmpTarget{bottomUp.data() + (layout.Height - 1) * rowStep, -rowStep},
+                       [&](std::size_t offset, std::size_t length) {
+                         if (offset > data.size()) std::abort();
+                         const std::size_t given = std::min({length, data.size() - offset, most});
+                         band.assign(data.begin() + static_cast<std::ptrdiff_t>(offset),
+                                     data.begin() + static_cast<std::ptrdiff_t>(offset + given));
+                         band.shrink_to_fit();
+                         return std::span<const uint8_t>(band);
+                       });
+  return bottomUp;
+}
+
+// True when `bottomUp` holds the rows of `image` in reverse order.
+bool SameRowsReversed(const std::vector<uint32_t>& bottomUp, const BmpImage& image) {
+  const std::size_t width = static_cast<std::size_t>(image.Width);
+  const std::size_t height = static_cast<std::size_t>(image.Height);
+  if (bottomUp.size() != image.Pixels.size()) return false;
+  for (std::size_t y = 0; y < height; ++y) {
+    // memcmp rather than a loop: the fuzzer traces every compare a loop makes.
+    if (std::memcmp(image.Pixels.data() + y * width, bottomUp.data() + (height - 1 - y) * width, width * 4) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   bmp::BmpLayout layout;
@@ -36,6 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!whole) std::abort();
     for (const uint32_t value : image.Pixels) {
       if ((value >> 24) != 0) std::abort();
+    }
+    // Read in bands, the same picture; read short, no fault.
+    if (int64_t{image.Width} * image.Height <= MaxBandFuzzPixels) {
+      const std::span<const uint8_t> file(data, size);
+      if (!SameRowsReversed(DecodeInBands(file, SIZE_MAX), image)) std::abort();
+      DecodeInBands(file, size % 61 + 1);
     }
   } else if (!image.Pixels.empty() || image.Width != 0) {
     std::abort();  // a refusal leaves the picture untouched

@@ -36,15 +36,17 @@ bool LoadBitmapGrid(const std::u16string& path, PixelGrid& pixels) {
   const GdiObject previousBitmap = GdiSelectObject(memoryDc, loaded);
   const std::vector<uint32_t> noPalette;
   DibSurface surface = CreateDibSurface(nullptr, 32, width, height, noPalette);
-  GdiBitBlt(surface.MemoryDc, 0, 0, width, height, memoryDc, 0, 0);
+  const bool blitted = GdiBitBlt(surface.MemoryDc, 0, 0, width, height, memoryDc, 0, 0);
   GdiSelectObject(memoryDc, previousBitmap);
   GdiDeleteDc(memoryDc);
   GdiDeleteObject(loaded);
 
   // Without pixel memory (a surface too large for the system) there is
-  // nothing to read: the picture cannot be used.
+  // nothing to read, and after a failed blit (the file unreadable half way,
+  // or no memory to read it) the surface holds at most part of the picture:
+  // either way the picture cannot be used.
   const int32_t rowBytes = CheckedMul(surface.Width, 4);
-  if (surface.PixelBytes.empty()) {
+  if (surface.PixelBytes.empty() || !blitted) {
     DestroyDibSurface(surface);
     return false;
   }

@@ -1,9 +1,11 @@
 #include "image/LoadBitmapGrid.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "core/Utf.h"
@@ -134,6 +136,55 @@ TEST_F(LoadBitmapGridTest, PicturesLargerThanOneReadAreWholeAcrossReads) {
       }
     }
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST_F(LoadBitmapGridTest, APictureThatCannotBeReadInFullIsRefused) {
+#ifdef VELMORA_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit below allows";
+#else
+  // A 2 × 2 RLE picture whose 64 MB stream is all moves that go nowhere,
+  // then four black pixels: the blit needs the whole stream in memory.
+  // With too little memory to read it the picture must be refused, not
+  // turned into a page of the surface's zeros and white.
+  BmpDescription picture;
+  picture.Width = 2;
+  picture.Height = 2;
+  picture.BitCount = 8;
+  picture.Compression = 1;  // BI_RLE8
+  picture.Palette = {0xFFFFFF, 0x000000};
+  for (std::size_t i = 0; i < (std::size_t{64} << 20) / 4; ++i) {
+    picture.PixelData.insert(picture.PixelData.end(), {0, 2, 0, 0});
+  }
+  picture.PixelData.insert(picture.PixelData.end(), {2, 1, 0, 0, 2, 1, 0, 1});
+  const std::vector<uint8_t> bytes = MakeBmp(picture);
+  const std::string file(bytes.begin(), bytes.end());
+  PixelGrid pixels;
+  ASSERT_TRUE(Load(file, pixels));
+  EXPECT_EQ(pixels.Values, (std::vector<uint32_t>{0, 0, 0, 0}));
+
+  const auto loadWithLittleMemory = [&] {
+    // What the process has mapped now, plus 16 MB: far less than the stream.
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(2);
+    std::fclose(statm);
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{16} << 20);
+    const rlimit bound{limit, limit};
+    setrlimit(RLIMIT_AS, &bound);
+    PixelGrid untouched{1, 1, {0x777777}};
+    const bool loaded = LoadBitmapGrid(WideFromUtf8(Folder / "picture.bmp"), untouched);
+    std::_Exit(!loaded && untouched.Values == std::vector<uint32_t>{0x777777} ? 0 : 1);
+  };
+  EXPECT_EXIT(loadWithLittleMemory(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(LoadBitmapGridTest, APartialBlitCopiesOnlyTheOverlap) {

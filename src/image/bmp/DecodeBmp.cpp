@@ -435,7 +435,8 @@ void FillTarget(const BmpLayout& layout, BmpTarget target, uint32_t value) {
 void DecodeBmpPixels(std::span<const uint8_t> file, const BmpLayout& layout, BmpTarget target) {
   const std::span<const uint8_t> data = file.subspan(layout.PixelOffset, layout.PixelBytes);
   DecodeBmpPixels(file, layout, target, [data](size_t offset, size_t length) {
-    return data.subspan(offset, std::min(length, data.size() - offset));
+    return offset < data.size() ? data.subspan(offset, std::min(length, data.size() - offset))
+                                : std::span<const uint8_t>();
   });
 }
 

@@ -1,7 +1,10 @@
-#include <malloc.h>
-
+#include <cstdlib>  // defines __GLIBC__ with the GNU C library
 #include <exception>
 #include <new>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/Main.h"
 #include "core/FailRun.h"
@@ -16,9 +19,12 @@ namespace {
 // clears every page of the next one again, which costs as much as the work
 // on it. Taken from the heap and kept there, a freed array's pages serve the
 // next one. The process lives for one run, so nothing is held for long.
+// (The settings are glibc's; another C library keeps its own ways.)
 void KeepFreedMemoryForReuse() {
+#ifdef __GLIBC__
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, INT32_MAX);
+#endif
 }
 
 }  // namespace

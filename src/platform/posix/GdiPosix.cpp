@@ -99,17 +99,18 @@ T* Register(T* entity) {
 // colour table. Bytes past this point are never read.
 constexpr std::size_t MaxPictureFileBytes = (std::size_t{1} << 31) + (std::size_t{1} << 20);
 
-// Reads up to `length` bytes at `offset`; fewer where the file ends or
-// cannot be read further.
-std::size_t ReadAt(int descriptor, std::size_t offset, uint8_t* buffer, std::size_t length) {
-  std::size_t done = 0;
+// Reads up to `length` bytes at `offset` into `buffer`; fewer where the
+// file ends. False when reading failed.
+bool ReadAt(int descriptor, std::size_t offset, uint8_t* buffer, std::size_t length, std::size_t& done) {
+  done = 0;
   while (done < length) {
     const ssize_t got = pread(descriptor, buffer + done, length - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got < 0) return false;
+    if (got == 0) break;  // a file shortened since it was loaded: the rest is missing
     done += static_cast<std::size_t>(got);
   }
-  return done;
+  return true;
 }
 
 bool OpenPicture(const std::string& path, LoadedPicture& picture) {
@@ -121,27 +122,35 @@ bool OpenPicture(const std::string& path, LoadedPicture& picture) {
   if (fstat(picture.Descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return false;
   picture.FileSize = std::min(static_cast<std::size_t>(status.st_size), MaxPictureFileBytes);
   picture.Head.resize(std::min(picture.FileSize, bmp::BmpHeadBytes));
-  picture.Head.resize(ReadAt(picture.Descriptor, 0, picture.Head.data(), picture.Head.size()));
+  std::size_t got = 0;
+  if (!ReadAt(picture.Descriptor, 0, picture.Head.data(), picture.Head.size(), got)) return false;
+  picture.Head.resize(got);
   return bmp::ValidateBmp(picture.Head, picture.FileSize, picture.Layout) == BmpStatus::Ok;
 }
 
 // Decodes the whole picture into `target`, reading its pixel data through
-// one buffer as the decoder asks for it.
-void DecodePicture(const LoadedPicture& picture, BmpTarget target) {
+// one buffer as the decoder asks for it. False when the file could not be
+// read; the target then holds part of the picture.
+bool DecodePicture(const LoadedPicture& picture, BmpTarget target) {
   std::vector<uint8_t> buffer;
+  bool readable = true;
   const bmp::BmpLayout& layout = picture.Layout;
   bmp::DecodeBmpPixels(picture.Head, layout, target, [&](std::size_t offset, std::size_t length) {
-    const std::size_t wanted = std::min(length, layout.PixelBytes - offset);
+    const std::size_t wanted = offset < layout.PixelBytes ? std::min(length, layout.PixelBytes - offset) : 0;
     if (buffer.size() < wanted) buffer.resize(wanted);
-    const std::size_t got = ReadAt(picture.Descriptor, layout.PixelOffset + offset, buffer.data(), wanted);
-    return std::span<const uint8_t>(buffer.data(), got);
+    std::size_t got = 0;
+    if (readable && !ReadAt(picture.Descriptor, layout.PixelOffset + offset, buffer.data(), wanted, got)) {
+      readable = false;
+    }
+    return std::span<const uint8_t>(buffer.data(), readable ? got : 0);
   });
+  return readable;
 }
 
 // Decodes `picture` into a 32-bit DIB section (rows bottom first) at
 // (x, y), clipped to both. The whole picture at the origin, as the loader
 // blits it, is decoded in place; any other blit goes through a decoded copy.
-void BlitInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t height, const LoadedPicture& picture,
+bool BlitInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t height, const LoadedPicture& picture,
               int32_t sourceX, int32_t sourceY) {
   const bmp::BmpLayout& layout = picture.Layout;
   const bool wholePicture = x == 0 && y == 0 && sourceX == 0 && sourceY == 0 && width >= layout.Width &&
@@ -150,14 +159,13 @@ void BlitInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t hei
     // Picture row 0 is the surface's last memory row.
     auto* bottomRowFirst = reinterpret_cast<uint32_t*>(dest.Memory);
     const auto rowStep = static_cast<std::ptrdiff_t>(dest.Stride / 4);
-    DecodePicture(picture, BmpTarget{bottomRowFirst + (dest.Height - 1) * rowStep, -rowStep});
-    return;
+    return DecodePicture(picture, BmpTarget{bottomRowFirst + (dest.Height - 1) * rowStep, -rowStep});
   }
   BmpImage source;
   source.Width = layout.Width;
   source.Height = layout.Height;
   source.Pixels.resize(static_cast<std::size_t>(layout.Width) * static_cast<std::size_t>(layout.Height));
-  DecodePicture(picture, BmpTarget{source.Pixels.data(), layout.Width});
+  if (!DecodePicture(picture, BmpTarget{source.Pixels.data(), layout.Width})) return false;
 
   // Work in 64 bits: the clip bounds are sums of caller values.
   const int64_t left = std::max({int64_t{0}, int64_t{x}, int64_t{x} - sourceX});
@@ -166,7 +174,7 @@ void BlitInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t hei
       std::min({int64_t{x} + width, int64_t{dest.Width}, int64_t{x} - sourceX + source.Width});
   const int64_t bottom =
       std::min({int64_t{y} + height, int64_t{dest.Height}, int64_t{y} - sourceY + source.Height});
-  if (left >= right || top >= bottom) return;
+  if (left >= right || top >= bottom) return true;
   const std::size_t count = static_cast<std::size_t>(right - left);
   for (int64_t row = top; row < bottom; ++row) {
     const std::size_t sourceRow = static_cast<std::size_t>(row - y + sourceY);
@@ -176,6 +184,7 @@ void BlitInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t hei
                   static_cast<std::size_t>(left) * 4;
     std::memcpy(to, from, count * 4);
   }
+  return true;
 }
 
 }  // namespace
@@ -239,21 +248,22 @@ GdiBitmap GdiCreateDibSection(GdiDc, const GdiBitmapInfo& info, void** bits) {
   return Register(dib);
 }
 
-void GdiBitBlt(GdiDc dest, int32_t x, int32_t y, int32_t width, int32_t height, GdiDc source, int32_t sourceX,
+bool GdiBitBlt(GdiDc dest, int32_t x, int32_t y, int32_t width, int32_t height, GdiDc source, int32_t sourceX,
                int32_t sourceY) {
   auto* destDc = LiveAs<MemoryDc>(dest, ObjectKind::MemoryDc);
   auto* sourceDc = LiveAs<MemoryDc>(source, ObjectKind::MemoryDc);
-  if (destDc == nullptr || sourceDc == nullptr || width <= 0 || height <= 0) return;
+  if (destDc == nullptr || sourceDc == nullptr || width <= 0 || height <= 0) return false;
   if (destDc->Selected->Kind != ObjectKind::DibSection || sourceDc->Selected->Kind != ObjectKind::LoadedPicture ||
       static_cast<DibSection*>(destDc->Selected)->BitCount != 32) {
-    return;
+    return false;
   }
   try {
-    BlitInto(*static_cast<DibSection*>(destDc->Selected), x, y, width, height,
-             *static_cast<LoadedPicture*>(sourceDc->Selected), sourceX, sourceY);
+    return BlitInto(*static_cast<DibSection*>(destDc->Selected), x, y, width, height,
+                    *static_cast<LoadedPicture*>(sourceDc->Selected), sourceX, sourceY);
   } catch (const std::bad_alloc&) {
-    // No memory for a partial blit's copy: the surface keeps what it held,
-    // as a failed BitBlt leaves it.
+    // No memory for the read buffer or a partial blit's copy: the surface
+    // may hold part of the picture, and the blit says it failed.
+    return false;
   }
 }
 

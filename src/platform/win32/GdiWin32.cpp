@@ -75,12 +75,13 @@ GdiBitmap GdiCreateDibSection(GdiDc dc, const GdiBitmapInfo& info, void** bits) 
   return section;
 }
 
-void GdiBitBlt(GdiDc dest, int32_t x, int32_t y, int32_t width, int32_t height, GdiDc source, int32_t sourceX,
+bool GdiBitBlt(GdiDc dest, int32_t x, int32_t y, int32_t width, int32_t height, GdiDc source, int32_t sourceX,
                int32_t sourceY) {
-  BitBlt(AsDc(dest), x, y, width, height, AsDc(source), sourceX, sourceY, SRCCOPY);
+  const BOOL copied = BitBlt(AsDc(dest), x, y, width, height, AsDc(source), sourceX, sourceY, SRCCOPY);
   // GDI may batch drawing calls; the loader reads the DIB section's memory
   // directly right after the blit, so the batch is carried out now.
-  GdiFlush();
+  const BOOL flushed = GdiFlush();
+  return copied != FALSE && flushed != FALSE;
 }
 
 void GdiDeleteObject(GdiObject object) { DeleteObject(AsObject(object)); }
