@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <random>
 #include <stdexcept>
 
 #include "BenchPictures.h"
 #include "puzzle/ThresholdCells.h"
 #include "solver/Clues.h"
 #include "solver/Solver.h"
+#include "support/Rng.h"
 
 namespace {
 
@@ -22,16 +22,6 @@ using Clock = std::chrono::steady_clock;
 void Require(bool condition, const char* what) {
   if (!condition) throw std::runtime_error(what);
 }
-
-// 32-bit random numbers from a fixed rng state.
-class Rng {
- public:
-  explicit Rng(uint32_t state) : engine_(state) {}
-  uint32_t operator()() { return static_cast<uint32_t>(engine_()); }
-
- private:
-  std::mt19937 engine_;
-};
 
 CellGrid RandomCells(Rng& rng, int32_t size, uint32_t percentFilled) {
   CellGrid cells{size, size, {}};

@@ -39,5 +39,7 @@ if(VELMORA_BENCH)
   find_package(benchmark REQUIRED)
   add_executable(BenchSolver ${PROJECT_SOURCE_DIR}/bench/BenchSolver.cpp)
   target_link_libraries(BenchSolver PRIVATE velmora_solver velmora_bench_pictures velmora_platform velmora_core benchmark::benchmark)
+  # The tests' fixed-state random numbers (a header of its own).
+  target_include_directories(BenchSolver PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   velmora_set_warnings(BenchSolver)
 endif()

@@ -39,19 +39,6 @@ auto GridRow(Grid& grid, int32_t y) {
   return CheckedSlice(std::span<Element>(grid.Values), width * ToSize(y), width);
 }
 
-// Sizes `values` for a Width × Height grid, all zero.
-template <typename T>
-void AllocateGrid(std::vector<T>& values, int32_t width, int32_t height) {
-  const int32_t count = CheckedMul(width, height);
-  std::vector<T> fresh;
-  try {
-    fresh.assign(ToSize(count), T{});
-  } catch (const std::bad_alloc&) {
-    FailOutOfMemory();
-  }
-  values.swap(fresh);
-}
-
 // Makes room for a Width × Height grid that is then filled a row at a time,
 // top row first, by AppendGridRow. Every value is written once, so the
 // grid is not cleared beforehand: a cleared picture-sized array costs a

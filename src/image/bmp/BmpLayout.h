@@ -68,17 +68,6 @@ BmpStatus ValidateBmp(std::span<const uint8_t> file, BmpLayout& layout);
 constexpr size_t BmpHeadBytes = 4096;
 BmpStatus ValidateBmp(std::span<const uint8_t> head, size_t fileSize, BmpLayout& layout);
 
-// Gives the pixel data, `offset` bytes past the layout's PixelOffset on: at
-// most `length` bytes, fewer where the data ends (none at all when `offset`
-// is not below the layout's PixelBytes, which happens only for an RLE
-// stream of no bytes). The span stays valid until the next call.
-using BmpPixelSource = std::function<std::span<const uint8_t>(size_t offset, size_t length)>;
-
-// DecodeBmpPixels for a file read as it is decoded: `head` as for
-// ValidateBmp, the pixel data from `data`.
-void DecodeBmpPixels(std::span<const uint8_t> head, const BmpLayout& layout, BmpTarget target,
-                     const BmpPixelSource& data);
-
 // Builds a channel lookup from a mask (0 gives a channel that is always 0).
 MaskChannel MakeMaskChannel(uint32_t mask);
 
@@ -91,9 +80,20 @@ void DecodeMaskRow32(const uint8_t* row, uint32_t* out, int32_t width,
 
 // Decodes every pixel of a checked file into `target`, which has room for
 // the layout's Width × Height; each of them is written, whatever the file
-// holds, so the target need not be cleared first.
-// `file` is the whole file, from which `layout` was made.
+// holds, so the target need not be cleared first. `file` is the whole file,
+// from which `layout` was made.
 void DecodeBmpPixels(std::span<const uint8_t> file, const BmpLayout& layout, BmpTarget target);
+
+// Gives the pixel data, `offset` bytes past the layout's PixelOffset on: at
+// most `length` bytes, fewer where the data ends (none at all when `offset`
+// is not below the layout's PixelBytes, which happens only for an RLE
+// stream of no bytes). The span stays valid until the next call.
+using BmpPixelSource = std::function<std::span<const uint8_t>(size_t offset, size_t length)>;
+
+// The same for a file read as it is decoded: `head` as for ValidateBmp, the
+// pixel data from `data`.
+void DecodeBmpPixels(std::span<const uint8_t> head, const BmpLayout& layout, BmpTarget target,
+                     const BmpPixelSource& data);
 
 // Decodes an RLE4/RLE8 stream into `target`, which must already hold
 // palette entry 0 everywhere.

@@ -14,7 +14,7 @@
 namespace {
 
 // A run holds a few arrays of the picture's size, one after another: the
-// file, the surface, the pixels, the cells. Left to itself the allocator
+// surface, the pixels, the cells. Left to itself the allocator
 // maps each of them afresh and unmaps it when freed, and the kernel then
 // clears every page of the next one again, which costs as much as the work
 // on it. Taken from the heap and kept there, a freed array's pages serve the

@@ -43,7 +43,6 @@ struct GdiEntity {
 // memory once, in 32 bits.
 struct LoadedPicture : GdiEntity {
   int Descriptor = -1;
-  std::size_t FileSize = 0;  // when it was loaded, at most MaxPictureFileBytes
   std::vector<uint8_t> Head;
   bmp::BmpLayout Layout;
   LoadedPicture() : GdiEntity(ObjectKind::LoadedPicture) {}
@@ -120,12 +119,12 @@ bool OpenPicture(const std::string& path, LoadedPicture& picture) {
   if (picture.Descriptor < 0) return false;
   struct stat status;
   if (fstat(picture.Descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return false;
-  picture.FileSize = std::min(static_cast<std::size_t>(status.st_size), MaxPictureFileBytes);
-  picture.Head.resize(std::min(picture.FileSize, bmp::BmpHeadBytes));
+  const std::size_t fileSize = std::min(static_cast<std::size_t>(status.st_size), MaxPictureFileBytes);
+  picture.Head.resize(std::min(fileSize, bmp::BmpHeadBytes));
   std::size_t got = 0;
   if (!ReadAt(picture.Descriptor, 0, picture.Head.data(), picture.Head.size(), got)) return false;
   picture.Head.resize(got);
-  return bmp::ValidateBmp(picture.Head, picture.FileSize, picture.Layout) == BmpStatus::Ok;
+  return bmp::ValidateBmp(picture.Head, fileSize, picture.Layout) == BmpStatus::Ok;
 }
 
 // Decodes the whole picture into `target`, reading its pixel data through
