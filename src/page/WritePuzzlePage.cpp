@@ -44,6 +44,12 @@ void Put(PageOutput& out, std::string_view bytes) {
 // The line ending of every line, the last one included.
 constexpr std::string_view LineEnd = "\r\n";
 
+// The fixed ends of the table's lines.
+constexpr std::string_view ColumnClueEnd = "</td>";
+constexpr std::string_view RowClueEnd = "</TD>";
+constexpr std::string_view RowEnd = "</TR>";
+constexpr std::string_view TableEnd = "</TABLE><P>";
+
 // The cell line of the puzzle table; a row's blank cells are written in
 // blocks of many lines at once.
 constexpr std::string_view BlankCell = "<TD>&nbsp</TD>\r\n";
@@ -141,14 +147,14 @@ void PutTable(PageOutput& out, const EncodedPieces& pieces, const CellGrid& cell
   for (int32_t x = 0; x < cells.Width; ++x) {
     Put(out, pieces.HeaderStart);
     Put(out, CheckedAt(pieces.ColumnClues, x));
-    PutLine(out, "</td>");
+    PutLine(out, ColumnClueEnd);
   }
-  PutLine(out, "</TR>");
+  PutLine(out, RowEnd);
   for (int32_t y = 0; y < cells.Height; ++y) {
     const std::span<const int32_t> row = GridRow(cells, y);
     Put(out, pieces.RowStart);
     Put(out, CheckedAt(pieces.RowClues, y));
-    PutLine(out, "</TD>");
+    PutLine(out, RowClueEnd);
     if (kind == TableKind::Puzzle) {
       for (std::size_t left = row.size(); left > 0;) {
         const std::size_t count = std::min(left, BlankCellsPerBlock);
@@ -158,9 +164,32 @@ void PutTable(PageOutput& out, const EncodedPieces& pieces, const CellGrid& cell
     } else {
       PutColourCells(out, pieces, row);
     }
-    PutLine(out, "</TR>");
+    PutLine(out, RowEnd);
   }
-  PutLine(out, "</TABLE><P>");
+  PutLine(out, TableEnd);
+}
+
+uint64_t TotalSize(const std::vector<std::string>& texts) {
+  uint64_t total = 0;
+  for (const std::string& text : texts) total += text.size();
+  return total;
+}
+
+// The size of the page that PutTable writes twice: exact when the two colour
+// cell lines have the same length, otherwise counting the longer one for
+// every cell. It only sizes the room reserved for the page.
+uint64_t PageSizeBound(const EncodedPieces& pieces, const CellGrid& cells) {
+  const uint64_t width = ToSize(cells.Width);
+  const uint64_t height = ToSize(cells.Height);
+  const uint64_t line = LineEnd.size();
+  const uint64_t header = pieces.TableStart.size() + line + pieces.CornerLine.size() + line +
+                          width * (pieces.HeaderStart.size() + ColumnClueEnd.size() + line) +
+                          TotalSize(pieces.ColumnClues) + RowEnd.size() + line;
+  const uint64_t rowFrames =
+      height * (pieces.RowStart.size() + RowClueEnd.size() + line + RowEnd.size() + line) + TotalSize(pieces.RowClues);
+  const uint64_t tableEnd = TableEnd.size() + line;
+  const uint64_t colourCell = std::max(pieces.FillCell.size(), pieces.EmptyCell.size());
+  return 2 * (header + rowFrames + tableEnd) + width * height * (BlankCell.size() + colourCell);
 }
 
 }  // namespace
@@ -171,6 +200,7 @@ void WritePuzzlePage(const std::u16string& pagePath, const CellGrid& cells, cons
   PageOutput out;
   out.Buffer = std::make_unique<char[]>(PageBufferCapacity);
   out.File = OpenPageFile(pagePath);
+  ReservePageBytes(out.File, PageSizeBound(pieces, cells));
   PutTable(out, pieces, cells, TableKind::Puzzle);
   PutTable(out, pieces, cells, TableKind::Solution);
   Flush(out);

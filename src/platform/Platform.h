@@ -65,5 +65,11 @@ std::u16string FromAnsi(std::string_view bytes);
 // as it was. Every failure ends the run through FailRun.
 struct PageFile;
 PageFile* OpenPageFile(const std::u16string& path);
+// Sets room for about `count` bytes aside before the page is written, so the
+// file system finds it in one step rather than a block at a time as the page
+// grows. Only a hint: the page may end up shorter or longer, room beyond its
+// end is given back when it is closed, and where no room can be set aside
+// the page is written as it would have been without.
+void ReservePageBytes(PageFile* file, uint64_t count);
 void WritePageBytes(PageFile* file, const char* bytes, std::size_t count);
 void ClosePageFile(PageFile* file);

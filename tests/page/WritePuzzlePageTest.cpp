@@ -159,6 +159,19 @@ TEST_F(WritePuzzlePageTest, EveryColourCellIsRightForColoursOfAnyLength) {
   }
 }
 
+TEST_F(WritePuzzlePageTest, APageKeepsNoMoreRoomOnDiskThanItNeeds) {
+  // Cell lines of unequal length: the room reserved for the page counts the
+  // longer line for every cell, so it is larger than the page, and the rest
+  // is given back.
+  PageSettings.FillColor = u"black";
+  const int32_t side = 300;
+  const std::string page = Write(CellGrid{side, side, std::vector<int32_t>(side * side, 1)}, ClueList(side, u"300"),
+                                 ClueList(side, u"300"));
+  struct stat status {};
+  ASSERT_EQ(stat(PagePath().c_str(), &status), 0);
+  EXPECT_LT(static_cast<uint64_t>(status.st_blocks) * 512, page.size() + 64 * 1024);
+}
+
 using WritePuzzlePageDeathTest = WritePuzzlePageTest;
 
 TEST_F(WritePuzzlePageDeathTest, APagePathThatIsADirectoryEndsTheRun) {

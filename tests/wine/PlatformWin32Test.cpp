@@ -502,6 +502,15 @@ void TestPageFile() {
   ClosePageFile(file);
   Check(ReadFileBytes(page, bytes) && bytes == "short", "an earlier page is replaced, nothing of it left");
 
+  // Room reserved up front, more or less than the page, is never content.
+  for (const uint64_t reserved : {uint64_t{1} << 20, uint64_t{2}, uint64_t{1} << 62}) {
+    file = OpenPageFile(U16(page));
+    ReservePageBytes(file, reserved);
+    WritePageBytes(file, "reserved", 8);
+    ClosePageFile(file);
+    Check(ReadFileBytes(page, bytes) && bytes == "reserved", "a page with reserved room is the bytes written");
+  }
+
   // A page path without a folder is taken from the current directory.
   wchar_t previous[MAX_PATH * 4];
   GetCurrentDirectoryW(MAX_PATH * 4, previous);

@@ -268,6 +268,16 @@ PageFile* OpenPageFile(const std::u16string& path) {
   return file;
 }
 
+void ReservePageBytes(PageFile* file, uint64_t count) {
+  // Windows gives back any allocation beyond the end of the file when the
+  // last handle closes, and a failure here only means the page is laid out
+  // as it is written.
+  if (count == 0 || count > static_cast<uint64_t>(INT64_MAX)) return;
+  FILE_ALLOCATION_INFO allocation = {};
+  allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(count);
+  SetFileInformationByHandle(file->Handle, FileAllocationInfo, &allocation, sizeof allocation);
+}
+
 void WritePageBytes(PageFile* file, const char* bytes, std::size_t count) {
   // WriteFile takes a DWORD count: large blocks go in pieces.
   constexpr std::size_t MaxPiece = std::size_t{1} << 30;
