@@ -95,42 +95,56 @@ EncodedPieces EncodePieces(const ClueList& rowClues, const ClueList& columnClues
 }
 
 // The colour cells of a solution row. When both cell lines have the same
-// length, as they do whenever the two colours are spelled alike, each line is
-// copied as one fixed-size block from a padded copy and the output moves on
-// by the line's real length: the next line overwrites the padding. This is
-// the loop that writes most of a large page, so it has no call and no test
-// of the buffer per cell.
+// length, as they do whenever the two colours are spelled alike, four cells
+// at a time are copied as one fixed-size block from a table of the sixteen
+// ways four lines can fall, and the output moves on by the lines' real
+// length: the next block overwrites the padding. This is the loop that
+// writes most of a large page, so it has no call, no branch on a cell and no
+// test of the buffer per cell.
+constexpr std::size_t CellsPerGroup = 4;
+
 template <std::size_t PaddedSize>
-void PutEqualCells(PageOutput& out, const EncodedPieces& pieces, std::span<const int32_t> row) {
-  const std::size_t lineSize = pieces.FillCell.size();
-  // Row 0 the empty line, row 1 the filled one: the cell picks its row by
-  // index, not by a branch, which a picture's noisy areas would mispredict.
-  char lines[2][PaddedSize] = {};
-  std::memcpy(lines[0], pieces.EmptyCell.data(), lineSize);
-  std::memcpy(lines[1], pieces.FillCell.data(), lineSize);
+struct CellGroups {
+  static constexpr std::size_t GroupBytes = CellsPerGroup * PaddedSize;
+  // Entry i holds cell line k filled when bit k of i is set, empty otherwise.
+  char Entries[1 << CellsPerGroup][GroupBytes] = {};
+  std::size_t LineSize = 0;
+
+  CellGroups(const std::string& fillCell, const std::string& emptyCell) : LineSize(fillCell.size()) {
+    for (std::size_t entry = 0; entry < std::size(Entries); ++entry) {
+      for (std::size_t k = 0; k < CellsPerGroup; ++k) {
+        const std::string& line = (entry >> k) & 1 ? fillCell : emptyCell;
+        std::memcpy(Entries[entry] + k * LineSize, line.data(), LineSize);
+      }
+    }
+  }
+};
+
+template <std::size_t PaddedSize>
+void PutEqualCells(PageOutput& out, const CellGroups<PaddedSize>& groups, std::span<const int32_t> row) {
+  constexpr std::size_t GroupBytes = CellGroups<PaddedSize>::GroupBytes;
+  const std::size_t lineSize = groups.LineSize;
   while (!row.empty()) {
-    // Room for at least one line and the last line's padding.
-    if (PageBufferCapacity - out.Used < lineSize + PaddedSize) Flush(out);
-    const std::size_t room = (PageBufferCapacity - out.Used - PaddedSize) / lineSize;
-    const std::size_t count = std::min(room, row.size());
+    // Room for at least one line and the last block's padding.
+    if (PageBufferCapacity - out.Used < lineSize + GroupBytes) Flush(out);
+    const std::size_t room = (PageBufferCapacity - out.Used - GroupBytes) / lineSize;
+    const std::span<const int32_t> cells = row.first(std::min(room, row.size()));
     char* at = out.Buffer.get() + out.Used;
-    for (const int32_t cell : row.first(count)) {
-      std::memcpy(at, lines[cell > 0 ? 1 : 0], PaddedSize);
+    std::size_t i = 0;
+    for (; i + CellsPerGroup <= cells.size(); i += CellsPerGroup) {
+      const std::size_t entry = std::size_t{cells[i] > 0} | std::size_t{cells[i + 1] > 0} << 1 |
+                                std::size_t{cells[i + 2] > 0} << 2 | std::size_t{cells[i + 3] > 0} << 3;
+      std::memcpy(at, groups.Entries[entry], GroupBytes);
+      at += CellsPerGroup * lineSize;
+    }
+    // The last few cells one line at a time, from the all-empty and
+    // all-filled entries.
+    for (; i < cells.size(); ++i) {
+      std::memcpy(at, groups.Entries[cells[i] > 0 ? std::size(groups.Entries) - 1 : 0], PaddedSize);
       at += lineSize;
     }
-    out.Used += count * lineSize;
-    row = row.subspan(count);
-  }
-}
-
-void PutColourCells(PageOutput& out, const EncodedPieces& pieces, std::span<const int32_t> row) {
-  const std::size_t lineSize = pieces.FillCell.size();
-  if (lineSize == pieces.EmptyCell.size() && lineSize <= 32) {
-    PutEqualCells<32>(out, pieces, row);
-  } else if (lineSize == pieces.EmptyCell.size() && lineSize <= 64) {
-    PutEqualCells<64>(out, pieces, row);
-  } else {
-    for (const int32_t cell : row) Put(out, cell > 0 ? pieces.FillCell : pieces.EmptyCell);
+    out.Used += cells.size() * lineSize;
+    row = row.subspan(cells.size());
   }
 }
 
@@ -139,9 +153,10 @@ void PutLine(PageOutput& out, std::string_view text) {
   Put(out, LineEnd);
 }
 
-enum class TableKind { Puzzle, Solution };
-
-void PutTable(PageOutput& out, const EncodedPieces& pieces, const CellGrid& cells, TableKind kind) {
+// A table: the header row of column clues, then a row per grid row, its
+// clue and the cells that `putCells` writes for it.
+template <typename PutCells>
+void PutTable(PageOutput& out, const EncodedPieces& pieces, const CellGrid& cells, PutCells putCells) {
   PutLine(out, pieces.TableStart);
   PutLine(out, pieces.CornerLine);
   for (int32_t x = 0; x < cells.Width; ++x) {
@@ -155,18 +170,39 @@ void PutTable(PageOutput& out, const EncodedPieces& pieces, const CellGrid& cell
     Put(out, pieces.RowStart);
     Put(out, CheckedAt(pieces.RowClues, y));
     PutLine(out, RowClueEnd);
-    if (kind == TableKind::Puzzle) {
-      for (std::size_t left = row.size(); left > 0;) {
-        const std::size_t count = std::min(left, BlankCellsPerBlock);
-        Put(out, std::string_view(pieces.BlankCells).substr(0, count * BlankCell.size()));
-        left -= count;
-      }
-    } else {
-      PutColourCells(out, pieces, row);
-    }
+    putCells(row);
     PutLine(out, RowEnd);
   }
   PutLine(out, TableEnd);
+}
+
+void PutPuzzleTable(PageOutput& out, const EncodedPieces& pieces, const CellGrid& cells) {
+  PutTable(out, pieces, cells, [&](std::span<const int32_t> row) {
+    for (std::size_t left = row.size(); left > 0;) {
+      const std::size_t count = std::min(left, BlankCellsPerBlock);
+      Put(out, std::string_view(pieces.BlankCells).substr(0, count * BlankCell.size()));
+      left -= count;
+    }
+  });
+}
+
+template <std::size_t PaddedSize>
+void PutEqualSolutionTable(PageOutput& out, const EncodedPieces& pieces, const CellGrid& cells) {
+  const auto groups = std::make_unique<CellGroups<PaddedSize>>(pieces.FillCell, pieces.EmptyCell);
+  PutTable(out, pieces, cells, [&](std::span<const int32_t> row) { PutEqualCells(out, *groups, row); });
+}
+
+void PutSolutionTable(PageOutput& out, const EncodedPieces& pieces, const CellGrid& cells) {
+  const std::size_t lineSize = pieces.FillCell.size();
+  if (lineSize == pieces.EmptyCell.size() && lineSize <= 32) {
+    PutEqualSolutionTable<32>(out, pieces, cells);
+  } else if (lineSize == pieces.EmptyCell.size() && lineSize <= 64) {
+    PutEqualSolutionTable<64>(out, pieces, cells);
+  } else {
+    PutTable(out, pieces, cells, [&](std::span<const int32_t> row) {
+      for (const int32_t cell : row) Put(out, cell > 0 ? pieces.FillCell : pieces.EmptyCell);
+    });
+  }
 }
 
 uint64_t TotalSize(const std::vector<std::string>& texts) {
@@ -201,8 +237,8 @@ void WritePuzzlePage(const std::u16string& pagePath, const CellGrid& cells, cons
   out.Buffer = std::make_unique<char[]>(PageBufferCapacity);
   out.File = OpenPageFile(pagePath);
   ReservePageBytes(out.File, PageSizeBound(pieces, cells));
-  PutTable(out, pieces, cells, TableKind::Puzzle);
-  PutTable(out, pieces, cells, TableKind::Solution);
+  PutPuzzleTable(out, pieces, cells);
+  PutSolutionTable(out, pieces, cells);
   Flush(out);
   ClosePageFile(out.File);
 }
