@@ -36,11 +36,12 @@ iconv_t FromCp932() {
   return converter;
 }
 
+// Every unit is looked at, with no early exit, so that the loop runs on
+// whole vectors: the clues of a large picture are millions of digits.
 bool IsAscii(std::u16string_view text) {
-  for (const char16_t unit : text) {
-    if (unit >= 0x80) return false;
-  }
-  return true;
+  char16_t highBits = 0;
+  for (const char16_t unit : text) highBits |= unit & 0xFF80;
+  return highBits == 0;
 }
 
 // Runs `converter` over all of `input`, appending to `output`. On a sequence
