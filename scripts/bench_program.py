@@ -6,7 +6,10 @@ measured in the same run:
 
   floor ratio  the program's time over the floor: copying the picture file
                plus writing a file of the page's size in one large
-               sequential write (the work no converter can avoid);
+               sequential write (the work no converter can avoid), as
+               medians and, since this machine's writes now and then take
+               several times as long for a few seconds, as the ratio of
+               the fastest runs of each;
   per-pixel    the time per pixel against the smallest picture's, and
                against the 1-megapixel picture's (the cost should grow
                linearly, so large pictures stay near 1).
@@ -113,6 +116,7 @@ def main():
                 rows.append({
                     "depth": depth, "mp": megapixels, "width": width, "height": height,
                     "time": statistics.median(times), "floor": statistics.median(floors),
+                    "best": min(times), "best_floor": min(floors),
                     "peak": max(peaks), "page": page_bytes,
                 })
                 print_row(rows[-1], rows, file=sys.stderr)
@@ -124,12 +128,14 @@ def per_pixel(row):
 
 
 def print_row(row, rows, file):
-    print(f"  {row['depth']:>2}-bit {row['width']}x{row['height']}: {row['time'] * 1000:.1f} ms", file=file)
+    print(f"  {row['depth']:>2}-bit {row['width']}x{row['height']}: {row['time'] * 1000:.1f} ms "
+          f"(floor {row['floor'] * 1000:.1f} ms; fastest {row['best'] * 1000:.1f} ms, floor {row['best_floor'] * 1000:.1f} ms)",
+          file=file)
 
 
 def print_table(rows):
-    print("| depth | picture | megapixels | median time | floor | time / floor | peak memory | (peak − 32 MiB) per pixel, bytes | page | time per pixel vs smallest | vs 1 MP |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    print("| depth | picture | megapixels | median time | floor | time / floor | fastest / fastest floor | peak memory | (peak − 32 MiB) per pixel, bytes | page | time per pixel vs smallest | vs 1 MP |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for row in rows:
         same_depth = [r for r in rows if r["depth"] == row["depth"]]
         smallest = min(same_depth, key=lambda r: r["mp"])
@@ -137,7 +143,8 @@ def print_table(rows):
         pixels = row["width"] * row["height"]
         budget = (row["peak"] - 32 * 2**20) / pixels
         print(f"| {row['depth']} | {row['width']} × {row['height']} | {row['mp']} | {row['time'] * 1000:.1f} ms | "
-              f"{row['floor'] * 1000:.1f} ms | {row['time'] / row['floor']:.2f} | {row['peak'] / 2**20:.1f} MiB | "
+              f"{row['floor'] * 1000:.1f} ms | {row['time'] / row['floor']:.2f} | {row['best'] / row['best_floor']:.2f} | "
+              f"{row['peak'] / 2**20:.1f} MiB | "
               f"{max(budget, 0):.1f} | {row['page'] / 2**20:.1f} MiB | {per_pixel(row) / per_pixel(smallest):.3f} | "
               + (f"{per_pixel(row) / per_pixel(one_mp):.2f} |" if one_mp else "– |"))
 
