@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "support/RunProgram.h"
+#include "support/PageLines.h"
 #include "support/SharedData.h"
 #include "support/SimpleBmp.h"
 #include "support/TempDir.h"
@@ -56,15 +57,6 @@ class ConversionRunTest : public testing::Test {
   TempDir Folder;
   std::string ProgramDir, Pictures, Program;
 };
-
-std::vector<std::string> Lines(const std::string& page) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = page.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(page.substr(start, end - start));
-  }
-  return lines;
-}
 
 TEST_F(ConversionRunTest, SuccessWritesExactlyThePageAndSaysNothing) {
   WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
@@ -186,7 +178,7 @@ TEST_F(ConversionRunTest, SettingsBesideTheProgramShapeThePage) {
       "CellSize=\r\n"
       "BorderStyle=border=0 cellpadding=2\r\n");
   ASSERT_EQ(Run({Picture("cat.bmp")}).ExitStatus, 0);
-  const std::vector<std::string> lines = Lines(ReadFileBytes(Picture("cat.html")));
+  const std::vector<std::string> lines = PageLines(ReadFileBytes(Picture("cat.html")));
   ASSERT_EQ(lines.size(), 36u);
   EXPECT_EQ(lines[0], "<TABLE border=0 cellpadding=2>");
   EXPECT_EQ(lines[2], "<TD valign=\"bottom\" align=\"center\" width=\"\">1 1</td>");
@@ -201,7 +193,7 @@ TEST_F(ConversionRunTest, MissingKeysTakeTheirDefaults) {
   WriteFileBytes(Picture("row.bmp"), SimpleBmp24(3, 1, {0, 0xFFFFFF, 0}));
   WriteSettings("[Settings]\r\nCellSize=9\r\n[Other]\r\nSplitRowChar=-\r\n");
   ASSERT_EQ(Run({Picture("row.bmp")}).ExitStatus, 0);
-  const std::vector<std::string> lines = Lines(ReadFileBytes(Picture("row.html")));
+  const std::vector<std::string> lines = PageLines(ReadFileBytes(Picture("row.html")));
   EXPECT_EQ(lines[0], "<TABLE border=1>");
   EXPECT_EQ(lines[6], "<TR height=\"9\"><TD align=\"right\">1 1</TD>");
 }
@@ -210,7 +202,7 @@ TEST_F(ConversionRunTest, AValueOver1023BytesIsCut) {
   WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
   WriteSettings("[Settings]\r\nBorderStyle=" + std::string(1500, 'b') + "\r\n");
   ASSERT_EQ(Run({Picture("cat.bmp")}).ExitStatus, 0);
-  EXPECT_EQ(Lines(ReadFileBytes(Picture("cat.html")))[0], "<TABLE " + std::string(1023, 'b') + ">");
+  EXPECT_EQ(PageLines(ReadFileBytes(Picture("cat.html")))[0], "<TABLE " + std::string(1023, 'b') + ">");
 }
 
 TEST_F(ConversionRunTest, OnlyTheSettingsBesideTheProgramCount) {
@@ -223,7 +215,7 @@ TEST_F(ConversionRunTest, OnlyTheSettingsBesideTheProgramCount) {
   WriteFileBytes(elsewhere + "/velmora.ini", "[Settings]\r\nCellSize=77\r\n");
   WriteSettings("[Settings]\r\nCellSize=31\r\n");
   ASSERT_EQ(Run({Picture("cat.bmp")}, elsewhere).ExitStatus, 0);
-  EXPECT_EQ(Lines(ReadFileBytes(Picture("cat.html")))[2],
+  EXPECT_EQ(PageLines(ReadFileBytes(Picture("cat.html")))[2],
             "<TD valign=\"bottom\" align=\"center\" width=\"31\">1<BR>1</td>");
 }
 
@@ -273,7 +265,7 @@ TEST_F(ConversionRunTest, BadPicturesNeverCrashAndNeverLeaveAPartialPage) {
   }
   // The pixels past a two-entry palette are black: the page exists and is whole.
   const std::string page = ReadFileBytes(Picture("palette-index-past-palette.html"));
-  EXPECT_EQ(Lines(page).size(), 2u * (4 + 2 + 2 * 4));
+  EXPECT_EQ(PageLines(page).size(), 2u * (4 + 2 + 2 * 4));
 }
 
 TEST_F(ConversionRunTest, TheBundledExamplesConvert) {

@@ -9,6 +9,7 @@
 #include "core/Utf.h"
 #include "platform/Platform.h"
 #include "settings/PageSettings.h"
+#include "support/PageLines.h"
 #include "support/SharedData.h"
 #include "support/TempDir.h"
 
@@ -34,21 +35,11 @@ class WritePuzzlePageTest : public testing::Test {
   TempDir Folder;
 };
 
-std::vector<std::string> Lines(const std::string& page) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = page.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(page.substr(start, end - start));
-  }
-  EXPECT_EQ(start, page.size()) << "the last line must end with CR LF";
-  return lines;
-}
-
 TEST_F(WritePuzzlePageTest, WorkedExampleByteForByte) {
   const std::string page = Write(WorkedGrid(), WorkedRows(), WorkedColumns());
   EXPECT_EQ(page, ReadFileBytes(TestDataDir() + "/pages/worked-example.html"));
   EXPECT_EQ(page.size(), 920u);
-  EXPECT_EQ(Lines(page).size(), 36u);
+  EXPECT_EQ(PageLines(page).size(), 36u);
   EXPECT_EQ(page.substr(18, 17), "<TR><TD>\x81\x40</TD>\r\n");
 }
 
@@ -63,7 +54,7 @@ TEST_F(WritePuzzlePageTest, LineCountFollowsTheShape) {
                                    ClueList(static_cast<std::size_t>(shape.Width), u"y"));
     const std::size_t expected = 2 * (4 + count + static_cast<std::size_t>(shape.Height) * 2 +
                                       static_cast<std::size_t>(shape.Width));
-    EXPECT_EQ(Lines(page).size(), expected) << shape.Width << " x " << shape.Height;
+    EXPECT_EQ(PageLines(page).size(), expected) << shape.Width << " x " << shape.Height;
   }
 }
 
@@ -72,7 +63,7 @@ TEST_F(WritePuzzlePageTest, SettingsAreWrittenUnchanged) {
   PageSettings.CellSize = u"";
   PageSettings.FillColor = u"red\" onclick=\"x";
   PageSettings.EmptyColor = u"白";
-  const std::vector<std::string> lines = Lines(Write(CellGrid{1, 1, {1}}, {u"1"}, {u"1"}));
+  const std::vector<std::string> lines = PageLines(Write(CellGrid{1, 1, {1}}, {u"1"}, {u"1"}));
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[0], "<TABLE >");
   EXPECT_EQ(lines[2], "<TD valign=\"bottom\" align=\"center\" width=\"\">1</td>");
@@ -82,13 +73,13 @@ TEST_F(WritePuzzlePageTest, SettingsAreWrittenUnchanged) {
   EXPECT_EQ(lines[15], "</TABLE><P>");
 
   PageSettings.BorderStyle = u"border=\"0\"  cellspacing=0";
-  const std::vector<std::string> emptyCell = Lines(Write(CellGrid{1, 1, {0}}, {u"&nbsp"}, {u"&nbsp"}));
+  const std::vector<std::string> emptyCell = PageLines(Write(CellGrid{1, 1, {0}}, {u"&nbsp"}, {u"&nbsp"}));
   EXPECT_EQ(emptyCell[0], "<TABLE border=\"0\"  cellspacing=0>");
   EXPECT_EQ(emptyCell[13], "<TD bgcolor=\"\x94\x92\">\x81\x40</TD>");  // 白 in code page 932
 }
 
 TEST_F(WritePuzzlePageTest, AnyValueAboveZeroIsFilled) {
-  const std::vector<std::string> lines = Lines(Write(CellGrid{4, 1, {2, 1, 0, -1}}, {u"r"}, {u"a", u"b", u"c", u"d"}));
+  const std::vector<std::string> lines = PageLines(Write(CellGrid{4, 1, {2, 1, 0, -1}}, {u"r"}, {u"a", u"b", u"c", u"d"}));
   ASSERT_EQ(lines.size(), 2u * (4 + 4 + 6));
   EXPECT_EQ(lines[14 + 8], "<TD bgcolor=\"#000000\">\x81\x40</TD>");
   EXPECT_EQ(lines[14 + 9], "<TD bgcolor=\"#000000\">\x81\x40</TD>");
@@ -107,7 +98,7 @@ TEST_F(WritePuzzlePageTest, ABigPageIsWholeAcrossBufferBoundaries) {
   std::vector<int32_t> values(static_cast<std::size_t>(side * side));
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int32_t>((i * 7919) % 3 == 0);
   const std::string page = Write(CellGrid{side, side, values}, ClueList(side, u"1 2"), ClueList(side, u"3"));
-  const std::vector<std::string> lines = Lines(page);
+  const std::vector<std::string> lines = PageLines(page);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 * (4 + side + side * (side + 2))));
   // The last cell of the solution table, just before its row end.
   EXPECT_EQ(lines[lines.size() - 3], values.back() == 1 ? "<TD bgcolor=\"#000000\">\x81\x40</TD>"
@@ -140,7 +131,7 @@ TEST_F(WritePuzzlePageTest, EveryColourCellIsRightForColoursOfAnyLength) {
     const std::string fillLine = "<TD bgcolor=\"" + ToAnsi(colours.Fill) + "\">\x81\x40</TD>";
     const std::string emptyLine = "<TD bgcolor=\"" + ToAnsi(colours.Empty) + "\">\x81\x40</TD>";
     const std::vector<std::string> lines =
-        Lines(Write(cells, ClueList(height, u"1"), ClueList(width, u"2")));
+        PageLines(Write(cells, ClueList(height, u"1"), ClueList(width, u"2")));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 * (4 + width + height * (width + 2))));
     // The solution table starts halfway; each of its rows is a row start
     // line, the cells and a row end line, after the table's header lines.
