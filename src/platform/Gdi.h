@@ -33,7 +33,8 @@ struct GdiBitmapInfo {
   uint32_t Colors[256] = {};  // RGBQUAD entries: blue, green, red, reserved
 };
 
-// LoadImageA(null, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION).
+// LoadImageW(null, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION): the
+// wide call, so a path the ANSI code page cannot hold still loads.
 GdiBitmap GdiLoadImage(const std::u16string& path);
 // GetObjectA(bitmap, sizeof(BITMAP), &record): 0 when the handle is no bitmap.
 int32_t GdiGetObject(GdiBitmap bitmap, GdiBitmapRecord& record);

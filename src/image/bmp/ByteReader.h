@@ -9,6 +9,12 @@
 
 namespace bmp {
 
+// Four bytes as a little-endian value, at a place the caller has checked;
+// compilers make this one load.
+inline uint32_t LoadU32Le(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
+}
+
 class ByteReader {
 public:
   explicit ByteReader(std::span<const uint8_t> bytes) : Bytes(bytes) {}
@@ -26,7 +32,6 @@ public:
     return true;
   }
 
-  size_t Tell() const { return Position; }
   size_t Remaining() const { return Bytes.size() - Position; }
 
   bool ReadU8(uint8_t& value) {
@@ -45,10 +50,7 @@ public:
 
   bool ReadU32Le(uint32_t& value) {
     if (Remaining() < 4) return false;
-    value = static_cast<uint32_t>(Bytes[Position]) |
-            (static_cast<uint32_t>(Bytes[Position + 1]) << 8) |
-            (static_cast<uint32_t>(Bytes[Position + 2]) << 16) |
-            (static_cast<uint32_t>(Bytes[Position + 3]) << 24);
+    value = LoadU32Le(Bytes.data() + Position);
     Position += 4;
     return true;
   }

@@ -28,10 +28,7 @@ const char* DescribeBmpStatus(BmpStatus status) {
     case BmpStatus::BadBitCount: return "unsupported bits per pixel (must be 1, 4, 8, 16, 24 or 32)";
     case BmpStatus::BadCompression: return "compression does not fit the bits per pixel";
     case BmpStatus::UnsupportedCompression: return "unsupported compression (Huffman, RLE24, JPEG, PNG or unknown)";
-    case BmpStatus::BadMasks: return "unusable bit-field masks";
-    case BmpStatus::BadPalette: return "unusable colour table";
     case BmpStatus::BadPixelOffset: return "the pixel data offset points into the headers or past the end of the file";
-    case BmpStatus::BadRle: return "damaged RLE data";
     case BmpStatus::OutOfMemory: return "not enough memory for the picture";
   }
   return "unknown BMP status";
@@ -232,8 +229,6 @@ BmpStatus ValidateBmp(std::span<const uint8_t> head, size_t fileSize, BmpLayout&
     }
   } else if (header.BitCount == 16) {
     masks = {0x7C00u, 0x03E0u, 0x001Fu};  // 16-bit BI_RGB is 5-5-5
-  } else if (header.BitCount == 32) {
-    masks = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
   }
   // 32-bit fields that are plain bytes B, G, R take the faster byte loop.
   if (kind == PixelKind::Masks32 && masks == std::array<uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu}) {
@@ -247,9 +242,7 @@ BmpStatus ValidateBmp(std::span<const uint8_t> head, size_t fileSize, BmpLayout&
   const bool core = header.HeaderSize == CoreHeaderSize;
   const size_t entrySize = core ? 3 : 4;
   uint32_t tableEntries = 0;
-  if (core) {
-    tableEntries = header.BitCount <= 8 ? (1u << header.BitCount) : 0u;
-  } else if (header.ClrUsed == 0) {
+  if (core || header.ClrUsed == 0) {
     tableEntries = header.BitCount <= 8 ? (1u << header.BitCount) : 0u;
   } else {
     tableEntries = std::min<uint32_t>(header.ClrUsed, 256u);
@@ -348,11 +341,6 @@ void DecodeRow4(const uint8_t* row, uint32_t* out, int32_t width, const uint32_t
 
 void DecodeRow8(const uint8_t* row, uint32_t* out, int32_t width, const uint32_t* palette) {
   for (int32_t x = 0; x < width; ++x) out[x] = palette[row[x]];
-}
-
-// Four bytes as a little-endian value; compilers make this one load.
-uint32_t LoadU32Le(const uint8_t* bytes) {
-  return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
 }
 
 // Four pixels (12 bytes B, G, R, B, G, R...) are three 32-bit loads; the

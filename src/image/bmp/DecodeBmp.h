@@ -8,7 +8,9 @@
 #include <vector>
 
 // Why a file was refused. Every refusal has its own reason, so a test can
-// tell that a file failed for the right cause.
+// tell that a file failed for the right cause. Some damage is no refusal,
+// as it is none to Windows: any bit-field masks, colour tables short or
+// long, and RLE streams that break off (they decode as far as they go).
 enum class BmpStatus {
   Ok,
   Truncated,               // the file ends before a header or table it needs
@@ -21,13 +23,7 @@ enum class BmpStatus {
   BadBitCount,             // a depth that is not 1, 4, 8, 16, 24 or 32
   BadCompression,          // a compression that does not fit the depth
   UnsupportedCompression,  // Huffman, RLE24, JPEG, PNG...
-  BadMasks,                // bit-field masks that cannot be used (not returned:
-                           //   any masks are accepted, as Windows accepts them)
-  BadPalette,              // a colour table that cannot be (not returned: short
-                           //   and long tables are accepted)
   BadPixelOffset,          // the pixel data cannot start where the file says
-  BadRle,                  // RLE data the Windows loader refuses (not returned:
-                           //   damaged streams decode as far as they go)
   OutOfMemory,             // the pixels could not be allocated
 };
 

@@ -11,6 +11,7 @@
 #include <bit>
 
 #include "image/bmp/BmpLayout.h"
+#include "image/bmp/ByteReader.h"
 
 namespace bmp {
 
@@ -61,9 +62,7 @@ void DecodeMaskRow16(const uint8_t* row, uint32_t* out, int32_t width,
 void DecodeMaskRow32(const uint8_t* row, uint32_t* out, int32_t width,
                      const std::array<MaskChannel, 3>& channels) {
   for (int32_t x = 0; x < width; ++x) {
-    const uint32_t pixel = uint32_t{row[0]} | (uint32_t{row[1]} << 8) |
-                           (uint32_t{row[2]} << 16) | (uint32_t{row[3]} << 24);
-    out[x] = Compose(pixel, channels);
+    out[x] = Compose(LoadU32Le(row), channels);
     row += 4;
   }
 }

@@ -1,7 +1,9 @@
 // The graphics calls of the bitmap loader and the DIB surface, emulated on
-// POSIX. Only what the program uses is here: a picture loaded from a BMP file
-// by the program's own decoder, memory device contexts, 32-bit DIB sections,
-// and a copying blit into a 32-bit DIB section.
+// POSIX. Only the kinds of object the program uses are here: a picture
+// loaded from a BMP file by the program's own decoder, memory device
+// contexts, DIB sections, and a copying blit into a 32-bit DIB section (of
+// any part of the picture, as the Windows call allows, though the program
+// always copies the whole of it).
 //
 // Handles are checked against the live objects, so a stale or foreign
 // handle does nothing, as the Windows calls do with an invalid handle.

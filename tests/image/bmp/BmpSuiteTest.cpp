@@ -124,10 +124,7 @@ std::string StatusName(BmpStatus status) {
     case BmpStatus::BadBitCount: return "BadBitCount";
     case BmpStatus::BadCompression: return "BadCompression";
     case BmpStatus::UnsupportedCompression: return "UnsupportedCompression";
-    case BmpStatus::BadMasks: return "BadMasks";
-    case BmpStatus::BadPalette: return "BadPalette";
     case BmpStatus::BadPixelOffset: return "BadPixelOffset";
-    case BmpStatus::BadRle: return "BadRle";
     case BmpStatus::OutOfMemory: return "OutOfMemory";
   }
   return "?";
