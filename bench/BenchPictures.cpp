@@ -88,3 +88,12 @@ std::string MakeBenchBmp(int32_t width, int32_t height, int bitCount) {
   }
   return out;
 }
+
+PixelGrid BenchGrid(int32_t width, int32_t height) {
+  PixelGrid grid{width, height, {}};
+  grid.Values.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) grid.Values.push_back(BenchPixel(x, y, width, height));
+  }
+  return grid;
+}

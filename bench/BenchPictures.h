@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "puzzle/Grids.h"
+
 // 0x00RRGGBB pixel (x, y) of the bench picture of `width` × `height`.
 uint32_t BenchPixel(int32_t x, int32_t y, int32_t width, int32_t height);
+
+// The bench picture as the grid the loader makes of it.
+PixelGrid BenchGrid(int32_t width, int32_t height);
 
 // The bench picture as a BMP file of `bitCount` bits (1, 4, 8, 24 or 32);
 // the indexed depths use a grey colour table.

@@ -50,12 +50,8 @@ CellGrid ShapesCells(int32_t size) {
 
 // The benchmark photo of BenchPictures, made into cells as velmora does.
 CellGrid PhotoCells(int32_t size) {
-  PixelGrid pixels{size, size, {}};
-  for (int32_t y = 0; y < size; ++y) {
-    for (int32_t x = 0; x < size; ++x) pixels.Values.push_back(BenchPixel(x, y, size, size));
-  }
   CellGrid cells;
-  ThresholdCells(pixels, cells);
+  ThresholdCells(BenchGrid(size, size), cells);
   return cells;
 }
 

@@ -32,15 +32,6 @@ void CountMegapixels(benchmark::State& state, int64_t pixels) {
                                                   benchmark::Counter::kIsRate);
 }
 
-PixelGrid BenchGrid(int32_t width, int32_t height) {
-  PixelGrid grid{width, height, {}};
-  grid.Values.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) grid.Values[static_cast<std::size_t>(x + y * width)] = BenchPixel(x, y, width, height);
-  }
-  return grid;
-}
-
 std::string TempPath(const char* name) {
   const char* base = std::getenv("TMPDIR");
   return std::string(base != nullptr ? base : "/tmp") + "/velmora-bench-" + std::to_string(getpid()) + "-" + name;
@@ -92,7 +83,12 @@ void BM_ThresholdCells(benchmark::State& state) {
   const PixelGrid pixels = BenchGrid(PhotoWidth, PhotoHeight);
   CellGrid cells;
   ThresholdCells(pixels, cells);
-  Require(cells.Values[5] == (BenchPixel(5, 0, PhotoWidth, PhotoHeight) == 0 ? 1 : cells.Values[5]), "cells");
+  // Every cell as the threshold makes it, so a fast wrong stage cannot pass.
+  for (std::size_t i = 0; i < pixels.Values.size(); ++i) {
+    const uint32_t value = pixels.Values[i];
+    const uint32_t sum = ((value >> 16) & 0xFF) + ((value >> 8) & 0xFF) + (value & 0xFF);
+    Require(cells.Values[i] == (sum > FillThreshold ? 0 : 1), "cells");
+  }
   for (auto _ : state) {
     ThresholdCells(pixels, cells);
     benchmark::DoNotOptimize(cells.Values.data());

@@ -25,22 +25,18 @@ LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<uint8_t> 
   const std::size_t k = runs.size();
   lastWork_ = n + 1;
 
-  // Counts of known cells before each position; position n (one past the
-  // line) counts as an empty cell, which ends the last run.
-  filledBefore_.assign(n + 2, 0);
-  emptyBefore_.assign(n + 2, 0);
+  // Counts of empty cells before each position, 0 to n: a run never
+  // reaches past the line's end, and the cell past it (always empty, which
+  // ends the last run) is mayBeEmpty's.
+  emptyBefore_.assign(n + 1, 0);
   int32_t filled = 0;
   int32_t empty = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    filledBefore_[i] = filled;
     emptyBefore_[i] = empty;
     if (line[i] == CellFilled) ++filled;
     if (line[i] == CellEmpty) ++empty;
   }
-  filledBefore_[n] = filled;
   emptyBefore_[n] = empty;
-  filledBefore_[n + 1] = filled;
-  emptyBefore_[n + 1] = empty + 1;
   if (static_cast<std::size_t>(filled) + static_cast<std::size_t>(empty) == n) return SolveKnownLine(runs, line);
 
   if (k == 0) {

@@ -49,7 +49,6 @@ class LineSolver {
   std::size_t lastWork_ = 0;
   std::vector<uint8_t> forward_;
   std::vector<uint8_t> backward_;
-  std::vector<int32_t> filledBefore_;
   std::vector<int32_t> emptyBefore_;
   std::vector<int32_t> fillCover_;
   std::vector<uint8_t> canEmpty_;

@@ -524,7 +524,7 @@ SolveResult Search::Run() {
   // shows every cell in which it differs from the first.
   goal_ = Goal::OtherSolution;
   std::vector<uint8_t> status(cellCount, CellFixed);
-  std::vector<uint8_t> second = found_;
+  std::vector<uint8_t> second;
   std::vector<int32_t> order;
   for (std::size_t i = 0; i < cellCount; ++i) {
     if (cells_[i] != CellUnknown) continue;
