@@ -23,7 +23,7 @@ inline constexpr char16_t SettingsSection[] = u"Settings";
 void LoadSettings();
 
 // One key through GetPrivateProfileStringA: its value (at most 1023 bytes in
-// the ANSI code page), or the default less its trailing blanks when the key,
+// the ANSI code page), or the default less its trailing spaces when the key,
 // the section or the file is missing.
 std::u16string ReadIniString(const std::u16string& section, const std::u16string& key,
                              const std::u16string& defaultValue, const std::u16string& filePath);

@@ -18,5 +18,5 @@ std::string ReadProfileValue(std::string_view fileBytes, std::string_view sectio
                              std::string_view key, std::string_view defaultValue);
 
 // What it copies when the file cannot be read at all: the default, less its
-// trailing blanks, cut like a value.
+// trailing spaces (tabs stay), cut like a value.
 std::string ProfileDefault(std::string_view defaultValue);

@@ -20,6 +20,7 @@
 #include "core/FailRun.h"
 #include "core/Utf.h"
 #include "platform/Platform.h"
+#include "platform/Reports.h"
 #include "platform/posix/IniPosix.h"
 #include "platform/posix/PosixArguments.h"
 
@@ -66,9 +67,6 @@ bool IsPlainFile(const std::string& path, std::string_view name) {
 }
 
 // --- The page file ------------------------------------------------------
-
-constexpr char16_t CannotCreatePage[] = u"ページファイルを作れません (cannot create the page file)";
-constexpr char16_t CannotWritePage[] = u"ページファイルに書き込めません (cannot write the page file)";
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -125,14 +123,14 @@ void CheckReplaceable(const PageFile& file, mode_t& mode) {
   struct stat status;
   if (stat(file.Target.c_str(), &status) != 0) {
     if (errno == ENOENT) return;
-    FailRun(CannotCreatePage, file.PagePath, errno);
+    FailRun(CannotCreatePageReport, file.PagePath, errno);
   }
-  if (S_ISDIR(status.st_mode)) FailRun(CannotCreatePage, file.PagePath, EISDIR);
-  if (!S_ISREG(status.st_mode)) FailRun(CannotCreatePage, file.PagePath, EINVAL);
+  if (S_ISDIR(status.st_mode)) FailRun(CannotCreatePageReport, file.PagePath, EISDIR);
+  if (!S_ISREG(status.st_mode)) FailRun(CannotCreatePageReport, file.PagePath, EINVAL);
   // Write bits are tested as well as access(): the superuser passes access()
   // for any file, but a read-only page is still not to be replaced.
   if ((status.st_mode & 0222) == 0 || access(file.Target.c_str(), W_OK) != 0) {
-    FailRun(CannotCreatePage, file.PagePath, EACCES);
+    FailRun(CannotCreatePageReport, file.PagePath, EACCES);
   }
   mode = status.st_mode & 07777;
 }
@@ -322,12 +320,12 @@ std::u16string GetProgramDirectory() {
   std::string executable(256, '\0');
   for (;;) {
     const ssize_t length = readlink("/proc/self/exe", executable.data(), executable.size());
-    if (length < 0) FailRun(u"プログラムの場所がわかりません (cannot find the program's directory)", {}, errno);
+    if (length < 0) FailRun(CannotFindProgramReport, {}, errno);
     if (static_cast<std::size_t>(length) < executable.size()) {
       executable.resize(static_cast<std::size_t>(length));
       break;
     }
-    if (executable.size() >= (std::size_t{1} << 16)) FailRun(u"プログラムの場所がわかりません (cannot find the program's directory)", {}, ENAMETOOLONG);
+    if (executable.size() >= (std::size_t{1} << 16)) FailRun(CannotFindProgramReport, {}, ENAMETOOLONG);
     executable.resize(executable.size() * 2);
   }
   return WideFromUtf8(DirectoryOf(executable));
@@ -388,10 +386,10 @@ PageFile* OpenPageFile(const std::u16string& path) {
   // takes its place only when it is complete.
   std::string partial = DirectoryOf(file->Target) + "/.velmora-page-XXXXXX";
   file->Descriptor = mkostemp(partial.data(), O_CLOEXEC);
-  if (file->Descriptor < 0) FailRun(CannotCreatePage, path, errno);
+  if (file->Descriptor < 0) FailRun(CannotCreatePageReport, path, errno);
   file->Partial = partial;
   SetFailCleanup(RemovePartialPage, file);
-  if (fchmod(file->Descriptor, mode) != 0) FailRun(CannotCreatePage, path, errno);
+  if (fchmod(file->Descriptor, mode) != 0) FailRun(CannotCreatePageReport, path, errno);
   return file;
 }
 
@@ -419,7 +417,7 @@ void WritePageBytes(PageFile* file, const char* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t written = write(file->Descriptor, bytes, count);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) FailRun(CannotWritePage, file->PagePath, written < 0 ? errno : EIO);
+    if (written <= 0) FailRun(CannotWritePageReport, file->PagePath, written < 0 ? errno : EIO);
     bytes += written;
     count -= static_cast<std::size_t>(written);
     file->Written += static_cast<uint64_t>(written);
@@ -433,8 +431,8 @@ void ClosePageFile(PageFile* file) {
   // is no fault of the page, which is complete.
   if (file->Reserved > file->Written) CutFileTo(descriptor, file->Written);
   file->Descriptor = -1;
-  if (close(descriptor) != 0) FailRun(CannotWritePage, file->PagePath, errno);
-  if (rename(file->Partial.c_str(), file->Target.c_str()) != 0) FailRun(CannotWritePage, file->PagePath, errno);
+  if (close(descriptor) != 0) FailRun(CannotWritePageReport, file->PagePath, errno);
+  if (rename(file->Partial.c_str(), file->Target.c_str()) != 0) FailRun(CannotWritePageReport, file->PagePath, errno);
   SetFailCleanup(nullptr, nullptr);
   delete file;
 }

@@ -13,6 +13,7 @@
 #include "core/Checked.h"
 #include "core/FailRun.h"
 #include "platform/Platform.h"
+#include "platform/Reports.h"
 #include "platform/win32/CommandLineWin32.h"
 #include "platform/win32/WideText.h"
 
@@ -109,17 +110,16 @@ void EndProcess(int status) { ExitProcess(static_cast<UINT>(status)); }
 std::u16string GetProgramDirectory() {
   // GetModuleFileNameW cuts a path that does not fit and then fills the
   // buffer to the last character; the buffer grows until the path fits.
-  constexpr char16_t CannotFindProgram[] = u"プログラムの場所がわかりません (cannot find the program's directory)";
   std::wstring module(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
-    if (length == 0) FailRun(CannotFindProgram, {}, ErrorNumber(GetLastError()));
+    if (length == 0) FailRun(CannotFindProgramReport, {}, ErrorNumber(GetLastError()));
     if (length < module.size()) {
       module.resize(length);
       break;
     }
     // Windows paths are at most 32,767 characters.
-    if (module.size() > 65536) FailRun(CannotFindProgram, {}, ErrorNumber(ERROR_INSUFFICIENT_BUFFER));
+    if (module.size() > 65536) FailRun(CannotFindProgramReport, {}, ErrorNumber(ERROR_INSUFFICIENT_BUFFER));
     module.resize(module.size() * 2);
   }
   const std::size_t backslash = module.rfind(L'\\');
@@ -173,13 +173,6 @@ std::u16string FromAnsi(std::string_view bytes) {
 
 // --- The page file -------------------------------------------------------------
 
-namespace {
-
-constexpr char16_t CannotCreatePage[] = u"ページファイルを作れません (cannot create the page file)";
-constexpr char16_t CannotWritePage[] = u"ページファイルに書き込めません (cannot write the page file)";
-
-}  // namespace
-
 struct PageFile {
   std::u16string PagePath;  // as the run names it, for reports
   std::wstring Target;      // where the finished page goes
@@ -223,16 +216,16 @@ void CheckReplaceable(const PageFile& file) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return;
-    FailRun(CannotCreatePage, file.PagePath, ErrorNumber(error));
+    FailRun(CannotCreatePageReport, file.PagePath, ErrorNumber(error));
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    FailRun(CannotCreatePage, file.PagePath, ErrorNumber(ERROR_ACCESS_DENIED));
+    FailRun(CannotCreatePageReport, file.PagePath, ErrorNumber(ERROR_ACCESS_DENIED));
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
-    FailRun(CannotCreatePage, file.PagePath, ErrorNumber(ERROR_ACCESS_DENIED));
+    FailRun(CannotCreatePageReport, file.PagePath, ErrorNumber(ERROR_ACCESS_DENIED));
   HANDLE existing =
       CreateFileW(file.Target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (existing == INVALID_HANDLE_VALUE) FailRun(CannotCreatePage, file.PagePath, ErrorNumber(GetLastError()));
+  if (existing == INVALID_HANDLE_VALUE) FailRun(CannotCreatePageReport, file.PagePath, ErrorNumber(GetLastError()));
   CloseHandle(existing);
 }
 
@@ -250,13 +243,13 @@ void CreatePartialPage(PageFile& file) {
       if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
     }
   }
-  if (file.Handle == INVALID_HANDLE_VALUE) FailRun(CannotCreatePage, file.PagePath, ErrorNumber(error));
+  if (file.Handle == INVALID_HANDLE_VALUE) FailRun(CannotCreatePageReport, file.PagePath, ErrorNumber(error));
 }
 
 }  // namespace
 
 PageFile* OpenPageFile(const std::u16string& path) {
-  if (HasNul(path)) FailRun(CannotCreatePage, path, ErrorNumber(ERROR_INVALID_NAME));
+  if (HasNul(path)) FailRun(CannotCreatePageReport, path, ErrorNumber(ERROR_INVALID_NAME));
   auto* file = new PageFile;
   file->PagePath = path;
   file->Target = ToWindowsText(path);
@@ -285,9 +278,9 @@ void WritePageBytes(PageFile* file, const char* bytes, std::size_t count) {
     const auto piece = static_cast<DWORD>(count < MaxPiece ? count : MaxPiece);
     DWORD written = 0;
     if (!WriteFile(file->Handle, bytes, piece, &written, nullptr)) {
-      FailRun(CannotWritePage, file->PagePath, ErrorNumber(GetLastError()));
+      FailRun(CannotWritePageReport, file->PagePath, ErrorNumber(GetLastError()));
     }
-    if (written == 0) FailRun(CannotWritePage, file->PagePath, ErrorNumber(ERROR_WRITE_FAULT));
+    if (written == 0) FailRun(CannotWritePageReport, file->PagePath, ErrorNumber(ERROR_WRITE_FAULT));
     bytes += written;
     count -= written;
   }
@@ -296,9 +289,9 @@ void WritePageBytes(PageFile* file, const char* bytes, std::size_t count) {
 void ClosePageFile(PageFile* file) {
   const HANDLE handle = file->Handle;
   file->Handle = INVALID_HANDLE_VALUE;
-  if (!CloseHandle(handle)) FailRun(CannotWritePage, file->PagePath, ErrorNumber(GetLastError()));
+  if (!CloseHandle(handle)) FailRun(CannotWritePageReport, file->PagePath, ErrorNumber(GetLastError()));
   if (!MoveFileExW(file->Partial.c_str(), file->Target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    FailRun(CannotWritePage, file->PagePath, ErrorNumber(GetLastError()));
+    FailRun(CannotWritePageReport, file->PagePath, ErrorNumber(GetLastError()));
   }
   SetFailCleanup(nullptr, nullptr);
   delete file;
