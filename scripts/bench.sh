@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds velmora for speed and runs its benchmarks: the stage
 # micro-benchmarks (Google Benchmark), then the whole program on pictures
-# from 0.01 to 50 megapixels. Pass --quick to stop at 4 megapixels.
+# from 0.01 to 50 megapixels. Pass --quick to stop at 4 megapixels. The
+# solver's benchmarks are built too; run build/bench/BenchSolver for them.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-packages.sh libbenchmark-dev

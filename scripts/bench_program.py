@@ -119,7 +119,7 @@ def main():
                     "best": min(times), "best_floor": min(floors),
                     "peak": max(peaks), "page": page_bytes,
                 })
-                print_row(rows[-1], rows, file=sys.stderr)
+                print_row(rows[-1], file=sys.stderr)
     print_table(rows)
 
 
@@ -127,7 +127,7 @@ def per_pixel(row):
     return row["time"] / (row["width"] * row["height"])
 
 
-def print_row(row, rows, file):
+def print_row(row, file):
     print(f"  {row['depth']:>2}-bit {row['width']}x{row['height']}: {row['time'] * 1000:.1f} ms "
           f"(floor {row['floor'] * 1000:.1f} ms; fastest {row['best'] * 1000:.1f} ms, floor {row['best_floor'] * 1000:.1f} ms)",
           file=file)

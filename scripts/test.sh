@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what the tests need, builds velmora twice (a plain debug build
 # and one under AddressSanitizer and UndefinedBehaviorSanitizer) and runs
-# every test in both, then fuzzes the BMP decoder and the settings reader
-# for a bounded time (FUZZ_SECONDS each, default 60).
+# every test in both; then the Windows build under Wine, the installed
+# package, the pages in a browser, and a bounded fuzzing of the BMP decoder
+# and the settings reader (FUZZ_SECONDS each, default 60).
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)

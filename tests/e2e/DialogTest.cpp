@@ -104,7 +104,6 @@ class DialogTest : public testing::Test {
     launch.Program = ProgramPath();
     launch.Arguments = arguments;
     launch.WorkingDirectory = Pictures;
-    launch.ExtraEnvironment = {"ASAN_OPTIONS=exitcode=86", "UBSAN_OPTIONS=halt_on_error=1:exitcode=86"};
     ProgramRun run = RunProgram(launch);
     EXPECT_EQ(run.Signal, 0) << run.StandardError;
     EXPECT_EQ(run.StandardOutput, "");

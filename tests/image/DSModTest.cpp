@@ -34,7 +34,7 @@ TEST(DibSurfaceDeathTest, SizesPastThe32BitRangeEndTheRun) {
   EXPECT_EXIT(CreateDibSurface(nullptr, 32, 40000, 40000, {}), testing::ExitedWithCode(3), "integer overflow");
 }
 
-TEST(DibSurface, IndexedSurfacesTakeTheirPaletteWithoutReadingPastIt) {
+TEST(DibSurface, IndexedSurfacesNeverReadPastAShortPalette) {
   // Full, short and one-entry palettes for each indexed depth; a read past
   // a short palette would show under AddressSanitizer.
   for (const int32_t depth : {1, 4, 8}) {

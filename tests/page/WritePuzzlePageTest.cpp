@@ -20,8 +20,7 @@ class WritePuzzlePageTest : public testing::Test {
   void SetUp() override {
     PageSettings = PageSettingsRecord{u" ", u"<BR>", u"#FFFFFF", u"#000000", u"14", u"border=1"};
   }
-  // Writes the page of `cells` with the clues BuildClues would make for the
-  // worked example, or the given ones.
+  // Writes the page of `cells` with the given clues and reads it back.
   std::string Write(const CellGrid& cells, const ClueList& rows, const ClueList& columns) {
     WritePuzzlePage(WideFromUtf8(PagePath()), cells, rows, columns);
     return ReadFileBytes(PagePath());

@@ -16,11 +16,11 @@ class SearchFileExistsTest : public testing::Test {
     WriteFileBytes(Folder / ".hidden.bmp", "x");
     WriteFileBytes(Folder / "ねこ.bmp", "x");
     WriteFileBytes(Folder / "[a].bmp", "x");
-    mkdir((Folder / "folder.bmp").c_str(), 0755);
-    mkfifo((Folder / "pipe.bmp").c_str(), 0644);
-    symlink((Folder / "cat.bmp").c_str(), (Folder / "link.bmp").c_str());
-    symlink((Folder / "folder.bmp").c_str(), (Folder / "dirlink.bmp").c_str());
-    symlink((Folder / "gone.bmp").c_str(), (Folder / "dangling.bmp").c_str());
+    ASSERT_EQ(mkdir((Folder / "folder.bmp").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((Folder / "pipe.bmp").c_str(), 0644), 0);
+    ASSERT_EQ(symlink((Folder / "cat.bmp").c_str(), (Folder / "link.bmp").c_str()), 0);
+    ASSERT_EQ(symlink((Folder / "folder.bmp").c_str(), (Folder / "dirlink.bmp").c_str()), 0);
+    ASSERT_EQ(symlink((Folder / "gone.bmp").c_str(), (Folder / "dangling.bmp").c_str()), 0);
     WriteFileBytes(Folder / "readonly.bmp", "x");
     chmod((Folder / "readonly.bmp").c_str(), 0444);
   }

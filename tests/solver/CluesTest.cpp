@@ -80,7 +80,7 @@ TEST(SolverCluesTest, SatisfiesCluesChecksEveryLine) {
   EXPECT_TRUE(SatisfiesClues(clues, std::vector<uint8_t>{1, 0, 1, 0, 1, 1}));
   const std::vector<std::vector<uint8_t>> wrong = {
       {0, 1, 1, 1, 0, 1},  // rows wrong
-      {1, 0, 1, 1, 1, 0},  // rows right? no: second row is 2 but columns differ
+      {1, 0, 1, 1, 1, 0},  // rows right, columns 0 and 2 wrong
       {1, 0, 1, 0, 1},     // too short
       {1, 0, 1, 0, 1, 1, 0},
   };

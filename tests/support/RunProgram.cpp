@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -30,8 +31,21 @@ ProgramRun RunProgram(const ProgramLaunch& launch) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
 
+  // The inherited environment, less every variable the launch sets itself:
+  // a variable given twice is read from its first entry, which would be
+  // the inherited one.
+  const auto setByLaunch = [&](std::string_view entry) {
+    for (const std::string& extra : launch.ExtraEnvironment) {
+      const std::size_t equals = extra.find('=');
+      if (equals == std::string::npos) continue;
+      if (entry.substr(0, equals + 1) == std::string_view(extra).substr(0, equals + 1)) return true;
+    }
+    return false;
+  };
   std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!setByLaunch(*entry)) environment.emplace_back(*entry);
+  }
   for (const std::string& extra : launch.ExtraEnvironment) environment.push_back(extra);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());

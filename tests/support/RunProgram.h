@@ -16,7 +16,11 @@ struct ProgramLaunch {
   std::string Program;
   std::vector<std::string> Arguments;  // after the program's name
   std::string WorkingDirectory;        // empty: the test's own
-  std::vector<std::string> ExtraEnvironment;  // NAME=value pairs added
+  // NAME=value pairs, in place of inherited ones. By default a sanitizer
+  // finding ends the run with a status of its own, so that it cannot pass
+  // for one of the program's.
+  std::vector<std::string> ExtraEnvironment = {"ASAN_OPTIONS=exitcode=86",
+                                               "UBSAN_OPTIONS=halt_on_error=1:exitcode=86"};
   int TimeoutSeconds = 60;
 };
 

@@ -114,7 +114,7 @@ TEST(DecodeBmpRobustness, EveryOneByteChangeToTellingValues) {
   }
 }
 
-// An RLE stream of nothing but line ends and moves for a tall picture: the
+// An RLE stream of nothing but line ends and moves for a small picture: the
 // work is bounded by the stream, and nothing past the picture is touched.
 TEST(DecodeBmpRobustness, RleStreamsCannotLeaveThePicture) {
   for (uint16_t bits : {uint16_t{4}, uint16_t{8}}) {

@@ -6,6 +6,7 @@
 #include "platform/posix/IniPosix.h"
 
 #include "platform/ini/IniCaseTable.h"
+#include "support/Rng.h"
 #include "support/SharedData.h"
 
 #include <gtest/gtest.h>
@@ -500,19 +501,6 @@ std::string PlainRead(const std::string& data, std::string_view section, std::st
     return PlainDefault(dflt);
 }
 
-// A small fixed-start generator, so every run makes the same files.
-class Lcg {
-public:
-    std::uint32_t Next() {
-        state_ = state_ * 1664525U + 1013904223U;
-        return state_ >> 8U;
-    }
-    std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next()) % n; }
-
-private:
-    std::uint32_t state_ = 12345U;
-};
-
 TEST(IniPosix, AgreesWithPlainReaderOnGeneratedFiles) {
     // Pieces that make the interesting lines likely to appear.
     const std::vector<std::string> pieces = {
@@ -524,19 +512,20 @@ TEST(IniPosix, AgreesWithPlainReaderOnGeneratedFiles) {
     const std::vector<std::string> keys = {"K", "k", "\x82K", ";K", ""};
     const std::vector<std::string> defaults = {"d", " ", "d  ", "'d'", std::string(1030, 'z'),
                                                std::string(1022, 'z') + "\x82\xa0"};
-    Lcg gen;
+    Rng rng(12345U);
+    const auto below = [&](std::size_t n) { return static_cast<std::size_t>(rng()) % n; };
     int mismatches = 0;
     for (int n = 0; n < 20000 && mismatches < 10; ++n) {
         std::string file;
-        const std::size_t count = gen.Below(24);
+        const std::size_t count = below(24);
         for (std::size_t i = 0; i < count; ++i) {
-            file += pieces[gen.Below(pieces.size())];
+            file += pieces[below(pieces.size())];
         }
         if (file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe') {
             continue;
         }
-        const std::string& key = keys[gen.Below(keys.size())];
-        const std::string& dflt = defaults[gen.Below(defaults.size())];
+        const std::string& key = keys[below(keys.size())];
+        const std::string& dflt = defaults[below(defaults.size())];
         const std::string expected = PlainRead(file, "Settings", key, dflt);
         const std::string got = ReadProfileValue(file, "Settings", key, dflt);
         if (expected != got) {
