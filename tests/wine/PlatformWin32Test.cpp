@@ -16,6 +16,7 @@
 
 #include "core/FailRun.h"
 #include "platform/Platform.h"
+#include "platform/ini/IniCaseTable.h"
 #include "platform/win32/CommandLineWin32.h"
 #include "platform/win32/WideText.h"
 
@@ -324,106 +325,33 @@ void TestProfileStrings() {
 
 // The settings-reader cases of the shared test vectors: each file's bytes
 // through the real GetPrivateProfileStringA, against the result recorded
-// for Wine. Their escapes: \r \n \t \0 \\ and \xHH for single bytes, and
-// \*{N} for the byte before it repeated N times in all.
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 >= text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char next = text[++i];
-    if (next == 'r') {
-      out += '\r';
-    } else if (next == 'n') {
-      out += '\n';
-    } else if (next == 't') {
-      out += '\t';
-    } else if (next == '0') {
-      out += '\0';
-    } else if (next == '\\') {
-      out += '\\';
-    } else if (next == '*' && i + 1 < text.size() && text[i + 1] == '{' && !out.empty()) {
-      // \*{N}: the byte before it, N times in all.
-      const std::size_t close = text.find('}', i);
-      const std::size_t count = std::stoul(text.substr(i + 2, close - i - 2));
-      out.append(count - 1, out.back());
-      i = close;
-    } else if (next == 'x' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += '\\';
-      out += next;
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return fields;
-}
-
+// for Wine.
 void TestSharedIniCases(const std::wstring& tsvPath) {
   std::string tsv;
   if (!ReadFileBytes(tsvPath, tsv)) {
     Check(false, "cannot read " + Printable(U16(tsvPath)));
     return;
   }
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < tsv.size()) {
-    std::size_t end = tsv.find('\n', start);
-    if (end == std::string::npos) end = tsv.size();
-    std::string line = tsv.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  const std::vector<std::string> header = SplitTabs(lines.at(0));
-  const auto column = [&](const std::string& name) {
-    for (std::size_t i = 0; i < header.size(); ++i) {
-      if (header[i] == name) return i;
-    }
-    return std::string::npos;
-  };
-  const std::size_t nameColumn = column("case"), bytesColumn = column("ini_bytes"), sectionColumn = column("section"),
-                    keyColumn = column("key"), defaultColumn = column("default"), resultColumn = column("wine_result");
-  if (resultColumn == std::string::npos || bytesColumn == std::string::npos) {
-    Check(false, "the settings cases have no ini_bytes or wine_result column");
+  const ini_cases::LoadResult loaded = ini_cases::ParseIniCases(tsv, Printable(U16(tsvPath)), "wine_result");
+  if (!loaded.error.empty()) {
+    Check(false, loaded.error);
     return;
   }
   const std::wstring ini = Scratch(L"case.ini");
   int count = 0;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    const std::vector<std::string> fields = SplitTabs(lines[i]);
-    if (fields.size() <= resultColumn) continue;
-    const std::string section = Unescape(fields[sectionColumn]);
-    const std::string key = Unescape(fields[keyColumn]);
-    const std::string defaultValue = Unescape(fields[defaultColumn]);
-    const std::string expected = Unescape(fields[resultColumn]);
-    // "(no file)" in the bytes column: the settings file does not exist.
-    const std::string bytesField = fields[bytesColumn];
-    const bool noFile = bytesField == "(no file)";
-    if (!noFile) WriteFileBytes(ini, Unescape(bytesField));
-    CheckEqual(ReadProfile(section, key, defaultValue, noFile ? Scratch(L"no-such.ini") : ini), expected,
-               "settings case " + fields[nameColumn]);
+  for (const ini_cases::IniCase& c : loaded.cases) {
+    if (!c.error.empty()) {
+      Check(false, "settings case " + c.name + ": " + c.error);
+      continue;
+    }
+    if (!c.expected) continue;
+    if (c.fileBytes) WriteFileBytes(ini, *c.fileBytes);
+    CheckEqual(ReadProfile(c.section, c.key, c.defaultValue, c.fileBytes ? ini : Scratch(L"no-such.ini")), *c.expected,
+               "settings case " + c.name);
     ++count;
   }
   Check(count > 100, "only " + std::to_string(count) + " settings cases were run");
 }
-
-// --- The system's words for an error ------------------------------------------------
 
 void TestDescribeSystemError() {
   const std::u16string notFound = DescribeSystemError(ERROR_FILE_NOT_FOUND);

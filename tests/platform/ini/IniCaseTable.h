@@ -132,17 +132,12 @@ struct LoadResult {
     std::size_t lines = 0;  // case lines seen (not counting the header)
 };
 
-inline LoadResult LoadIniCases(const std::string& path) {
+// The cases of the table's text `all`, read from `path`, each expecting the
+// result in column `expectedColumn` ("recommended", or "wine_result" for
+// what Windows' reader as Wine emulates it gives).
+inline LoadResult ParseIniCases(const std::string& all, const std::string& path,
+                                const std::string& expectedColumn = "recommended") {
     LoadResult result;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.error = "cannot open the test vectors " + path;
-        return result;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string all = buffer.str();
-
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start < all.size()) {
@@ -176,7 +171,7 @@ inline LoadResult LoadIniCases(const std::string& path) {
     const auto cSection = column("section");
     const auto cKey = column("key");
     const auto cDefault = column("default");
-    const auto cExpected = column("recommended");
+    const auto cExpected = column(expectedColumn);
     const auto cBasis = column("basis");
     if (!cName || !cBytes || !cSection || !cKey || !cDefault || !cExpected || !cBasis) {
         result.error = "the header line of " + path + " lacks a needed column";
@@ -223,7 +218,7 @@ inline LoadResult LoadIniCases(const std::string& path) {
         } else if (c.error.empty() && DecodeEscapes(f[*cExpected], bytes, error)) {
             c.expected = bytes;
         } else if (c.error.empty()) {
-            c.error = "recommended: " + error;
+            c.error = expectedColumn + ": " + error;
         }
         if (c.name.empty() && c.error.empty()) {
             c.error = "has no case name";
@@ -231,6 +226,18 @@ inline LoadResult LoadIniCases(const std::string& path) {
         result.cases.push_back(std::move(c));
     }
     return result;
+}
+
+inline LoadResult LoadIniCases(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        LoadResult result;
+        result.error = "cannot open the test vectors " + path;
+        return result;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return ParseIniCases(buffer.str(), path);
 }
 
 // GoogleTest prints a case by its name and line, not as raw memory.
