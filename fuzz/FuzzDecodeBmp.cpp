@@ -4,8 +4,8 @@
 // Build and run (clang):
 //   cmake -S . -B build/fuzz -G Ninja -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF \
 //         -DCMAKE_CXX_COMPILER=clang++ && cmake --build build/fuzz
-//   ./build/fuzz/fuzz/FuzzDecodeBmp -max_total_time=60 corpus-dir ../shared/bmpsuite/{g,q,b}
-// scripts/fuzz.sh does both, starting from the BMP suite and the project's fixtures.
+//   ./build/fuzz/fuzz/FuzzDecodeBmp -max_total_time=60 corpus-dir tests/data/bmpsuite/{g,q,b} tests/data/bmp/bad
+// scripts/fuzz.sh does both, seeded from the repository's own pictures.
 
 #include <algorithm>
 #include <cstddef>

@@ -1,17 +1,13 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang and runs each for a bounded time
-# (FUZZ_SECONDS, default 60), starting from the BMP suite and the project's
-# own fixtures. A crash fails the run and leaves its input in build/fuzz/crashes;
-# keep it as a named regression file under tests/data.
+# (FUZZ_SECONDS, default 60), seeded from the repository's own files only:
+# the BMP suite and the malformed pictures under tests/data, the examples,
+# and the settings-reader cases. A crash fails the run and leaves its input
+# in build/fuzz/crashes; keep it in tests/data/bmp/bad with a line in its
+# expected.tsv.
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-shared=${VELMORA_SHARED_DIR:-$(cd .. && pwd)/shared}
-[ -d "$shared/bmpsuite" ] || shared=/work/shared
-if [ ! -d "$shared/bmpsuite" ]; then
-  echo "the BMP suite is missing: set VELMORA_SHARED_DIR to the folder holding bmpsuite/" >&2
-  exit 1
-fi
 
 cmake -S . -B build/fuzz -G Ninja -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_SANITIZE=OFF >/dev/null
@@ -20,9 +16,13 @@ cmake --build build/fuzz --target FuzzDecodeBmp FuzzIniPosix
 work=build/fuzz/work
 rm -rf "$work"
 mkdir -p "$work/bmp" "$work/ini" build/fuzz/crashes
-cp "$shared"/bmpsuite/g/*.bmp "$shared"/bmpsuite/q/*.bmp "$shared"/bmpsuite/b/*.bmp examples/*.bmp "$work/bmp/"
-[ -d tests/data/bmp ] && find tests/data/bmp -name '*.bmp' -exec cp {} "$work/bmp/" \;
-[ -d tests/data/ini ] && find tests/data/ini -type f -exec cp {} "$work/ini/" \;
+# Seeds: files of the same name in two folders are kept apart by a prefix.
+for folder in tests/data/bmpsuite/g tests/data/bmpsuite/q tests/data/bmpsuite/b tests/data/bmp/bad examples; do
+  prefix=$(echo "$folder" | tr / -)
+  for file in "$folder"/*.bmp; do cp "$file" "$work/bmp/$prefix-$(basename "$file")"; done
+done
+# The settings files of the reader's cases, one seed each.
+python3 scripts/ini-case-files.py tests/data/ini/ini-cases.tsv "$work/ini"
 printf '[Settings]\r\nSplitRowChar=" - "\r\nCellSize=20\r\n' > "$work/ini/start.ini"
 
 run() {

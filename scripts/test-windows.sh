@@ -55,12 +55,7 @@ trap 'exit 130' INT TERM
 wineserver -p
 wineboot -i >"$work/wineboot.log" 2>&1
 
-# The public test data sits beside the repository, or at the workplace's
-# usual place for a clone made elsewhere.
-shared=${VELMORA_SHARED_DIR:-$repo/../shared}
-[ -d "$shared/bmpsuite" ] || shared=/work/shared
-
 python3 tests/wine/run_wine_tests.py \
   --linux-build build/wine-linux --windows-build build/wine-windows \
-  --shared "$shared" --repo "$repo" --work "$work" \
+  --repo "$repo" --work "$work" \
   --table build/wine-differential.md

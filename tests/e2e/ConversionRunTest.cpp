@@ -10,7 +10,7 @@
 
 #include "support/RunProgram.h"
 #include "support/PageLines.h"
-#include "support/SharedData.h"
+#include "support/TestData.h"
 #include "support/SimpleBmp.h"
 #include "support/TempDir.h"
 

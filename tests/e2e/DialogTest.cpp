@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/RunProgram.h"
-#include "support/SharedData.h"
+#include "support/TestData.h"
 #include "support/SimpleBmp.h"
 #include "support/TempDir.h"
 

@@ -14,7 +14,7 @@
 #include "platform/posix/GdiPosix.h"
 #include "support/MakeBmp.h"
 #include "support/Rng.h"
-#include "support/SharedData.h"
+#include "support/TestData.h"
 #include "support/SimpleBmp.h"
 #include "support/TempDir.h"
 
@@ -86,7 +86,7 @@ TEST_F(LoadBitmapGridTest, EveryPictureLandsInTheSurfaceAsTheDecoderGivesIt) {
   // decoder gives it into a top-down array.
   int compared = 0;
   for (const char* folder : {"g", "q", "b"}) {
-    for (const auto& entry : std::filesystem::directory_iterator(SharedDataDir() + "/bmpsuite/" + folder)) {
+    for (const auto& entry : std::filesystem::directory_iterator(BmpSuiteDir() + "/" + folder)) {
       if (entry.path().extension() != ".bmp") continue;
       const std::string bytes = ReadFileBytes(entry.path());
       BmpImage image;

@@ -10,7 +10,7 @@
 #include "platform/Platform.h"
 #include "settings/PageSettings.h"
 #include "support/PageLines.h"
-#include "support/SharedData.h"
+#include "support/TestData.h"
 #include "support/TempDir.h"
 
 namespace {

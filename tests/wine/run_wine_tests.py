@@ -5,8 +5,11 @@ scripts/test-windows.sh builds velmora twice (Linux and Windows, both with
 tests/wine/CMakeLists.txt), makes a private Wine prefix with code page 932 and
 then runs this script:
 
-    run_wine_tests.py --linux-build DIR --windows-build DIR --shared DIR
-                      --repo DIR --work DIR [--table FILE]
+    run_wine_tests.py --linux-build DIR --windows-build DIR --repo DIR
+                      --work DIR [--table FILE]
+
+The test data comes from the repository (tests/data): the BMP suite with
+Windows' results, the settings-reader cases and the malformed pictures.
 
 Four groups of checks, each a table of cases:
 
@@ -15,8 +18,8 @@ Four groups of checks, each a table of cases:
   platform      velmora_win32_test.exe: the platform side's own checks.
   run           velmora.exe as a user starts it, through a command line given
                 exactly; what it shows, what it reads and what it leaves.
-  differential  every BMP file of the shared corpus, the examples and a few
-                damaged files, through the Linux build and through the
+  differential  every BMP file of the suite, the examples, the malformed
+                pictures of tests/data/bmp/bad and a few damaged files, through the Linux build and through the
                 Windows build: the loaded grid pixel for pixel, then the page.
 
 What a run shows is read from Wine's relay channel, limited to MessageBoxW,
@@ -222,15 +225,15 @@ def test_build(results, exe):
 # --- The platform side's own checks -----------------------------------------------------
 
 
-def test_platform(results, build, shared, work):
+def test_platform(results, build, data, work):
     scratch = os.path.join(work, "platform")
     os.makedirs(scratch)
-    tsv = os.path.join(shared, "ini-cases.tsv")
+    tsv = os.path.join(data, "ini", "ini-cases.tsv")
     arguments = [os.path.join(build, "velmora_win32_test.exe"), win_path(scratch)]
     if os.path.exists(tsv):
         arguments.append(win_path(tsv))
     else:
-        results.check(False, "the shared settings cases are missing: " + tsv)
+        results.check(False, "the settings-reader cases are missing: " + tsv)
     run = run_wine(arguments)
     output = run.stdout.decode("utf-8", "replace")
     sys.stdout.write("".join(line + "\n" for line in output.splitlines() if line.startswith("FAIL")))
@@ -601,13 +604,17 @@ def damaged_pictures():
     }
 
 
-def differential_inputs(shared, repo, work):
+def differential_inputs(data, repo, work):
     inputs = []
     for folder in ("g", "q", "b"):
-        directory = os.path.join(shared, "bmpsuite", folder)
+        directory = os.path.join(data, "bmpsuite", folder)
         for name in sorted(os.listdir(directory)):
             if name.endswith(".bmp"):
                 inputs.append((folder + "/" + name, os.path.join(directory, name)))
+    bad = os.path.join(data, "bmp", "bad")
+    for name in sorted(os.listdir(bad)):
+        if name.endswith(".bmp"):
+            inputs.append(("bad/" + name, os.path.join(bad, name)))
     for name in sorted(os.listdir(os.path.join(repo, "examples"))):
         if name.endswith(".bmp"):
             inputs.append(("examples/" + name, os.path.join(repo, "examples", name)))
@@ -653,9 +660,9 @@ def compare_one(label, source, linux_build, windows_build, work):
     return record
 
 
-def read_oracle(shared):
+def read_oracle(data):
     oracle = {}
-    with open(os.path.join(shared, "bmpsuite", "oracle", "oracle.tsv")) as f:
+    with open(os.path.join(data, "bmpsuite", "oracle", "oracle.tsv")) as f:
         lines = f.read().splitlines()
     for line in lines[1:]:
         folder, name, result, _, _, sha = line.split("\t")
@@ -669,9 +676,9 @@ def describe(grid):
     return "refused" if grid is None else "%d×%d" % (grid[0], grid[1])
 
 
-def test_differential(results, linux_build, windows_build, shared, repo, work, table_path):
-    inputs = differential_inputs(shared, repo, work)
-    oracle = read_oracle(shared)
+def test_differential(results, linux_build, windows_build, data, repo, work, table_path):
+    inputs = differential_inputs(data, repo, work)
+    oracle = read_oracle(data)
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(2, os.cpu_count() or 2)) as pool:
         records = list(pool.map(lambda item: compare_one(item[0], item[1], linux_build, windows_build, work), inputs))
 
@@ -744,15 +751,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--linux-build", required=True)
     parser.add_argument("--windows-build", required=True)
-    parser.add_argument("--shared", required=True)
     parser.add_argument("--repo", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--table", help="write the differential results as a markdown table here")
     parser.add_argument("--only", choices=["build", "platform", "run", "differential"], action="append")
     options = parser.parse_args()
-    for name in ("linux_build", "windows_build", "shared", "repo", "work"):
+    for name in ("linux_build", "windows_build", "repo", "work"):
         setattr(options, name, os.path.abspath(getattr(options, name)))
-    GOLDEN_PAGE = os.path.join(options.repo, "tests", "data", "pages", "worked-example.html")
+    data = os.path.join(options.repo, "tests", "data")
+    GOLDEN_PAGE = os.path.join(data, "pages", "worked-example.html")
     groups = options.only or ["build", "platform", "run", "differential"]
 
     results = Results()
@@ -765,7 +772,7 @@ def main():
         print("build: %s" % ("ok" if results.failed == before else "FAILED"), flush=True)
     if "platform" in groups:
         before = results.failed
-        test_platform(results, options.windows_build, options.shared, work)
+        test_platform(results, options.windows_build, data, work)
         print("platform: %s" % ("ok" if results.failed == before else "FAILED"), flush=True)
     if "run" in groups:
         before = results.failed
@@ -773,7 +780,7 @@ def main():
         test_runs(results, options.windows_build, launcher, work)
         print("run: %s" % ("ok" if results.failed == before else "FAILED"), flush=True)
     if "differential" in groups:
-        test_differential(results, options.linux_build, options.windows_build, options.shared, options.repo, work,
+        test_differential(results, options.linux_build, options.windows_build, data, options.repo, work,
                           options.table)
     if results.failed == 0:
         shutil.rmtree(work, ignore_errors=True)

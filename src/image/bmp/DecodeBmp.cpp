@@ -34,6 +34,25 @@ const char* DescribeBmpStatus(BmpStatus status) {
   return "unknown BMP status";
 }
 
+const char* BmpStatusName(BmpStatus status) {
+  switch (status) {
+    case BmpStatus::Ok: return "Ok";
+    case BmpStatus::Truncated: return "Truncated";
+    case BmpStatus::BadMagic: return "BadMagic";
+    case BmpStatus::BadHeaderSize: return "BadHeaderSize";
+    case BmpStatus::UnsupportedHeader: return "UnsupportedHeader";
+    case BmpStatus::BadDimensions: return "BadDimensions";
+    case BmpStatus::TooLarge: return "TooLarge";
+    case BmpStatus::BadPlanes: return "BadPlanes";
+    case BmpStatus::BadBitCount: return "BadBitCount";
+    case BmpStatus::BadCompression: return "BadCompression";
+    case BmpStatus::UnsupportedCompression: return "UnsupportedCompression";
+    case BmpStatus::BadPixelOffset: return "BadPixelOffset";
+    case BmpStatus::OutOfMemory: return "OutOfMemory";
+  }
+  return "?";
+}
+
 namespace bmp {
 namespace {
 

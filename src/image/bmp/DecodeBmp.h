@@ -27,7 +27,11 @@ enum class BmpStatus {
   OutOfMemory,             // the pixels could not be allocated
 };
 
+// The status in words, for a person reading a report.
 const char* DescribeBmpStatus(BmpStatus status);
+// The status's own name as the code spells it ("Truncated"), for tables and
+// test expectations.
+const char* BmpStatusName(BmpStatus status);
 
 // A decoded picture: Width × Height values 0x00RRGGBB, row 0 the top row,
 // each row's values next to each other, x increasing.

@@ -24,7 +24,7 @@
 
 #include "image/bmp/DecodeBmp.h"
 #include "support/ReadPng.h"
-#include "support/SharedData.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 const char* const Folders[] = {"g", "q", "b"};
 
-std::string SuiteDir() { return SharedDataDir() + "/bmpsuite"; }
+std::string SuiteDir() { return BmpSuiteDir(); }
 
 // ---- What the oracle and the suite say -------------------------------------
 
@@ -111,24 +111,6 @@ std::string ReferenceFor(const std::string& key) {
   return name;
 }
 
-std::string StatusName(BmpStatus status) {
-  switch (status) {
-    case BmpStatus::Ok: return "Ok";
-    case BmpStatus::Truncated: return "Truncated";
-    case BmpStatus::BadMagic: return "BadMagic";
-    case BmpStatus::BadHeaderSize: return "BadHeaderSize";
-    case BmpStatus::UnsupportedHeader: return "UnsupportedHeader";
-    case BmpStatus::BadDimensions: return "BadDimensions";
-    case BmpStatus::TooLarge: return "TooLarge";
-    case BmpStatus::BadPlanes: return "BadPlanes";
-    case BmpStatus::BadBitCount: return "BadBitCount";
-    case BmpStatus::BadCompression: return "BadCompression";
-    case BmpStatus::UnsupportedCompression: return "UnsupportedCompression";
-    case BmpStatus::BadPixelOffset: return "BadPixelOffset";
-    case BmpStatus::OutOfMemory: return "OutOfMemory";
-  }
-  return "?";
-}
 
 // Files Windows (the oracle) refuses, and the reason the decoder must give.
 const std::map<std::string, BmpStatus> ExpectedRefusals = {
@@ -376,7 +358,7 @@ Verdict Judge(const std::string& folder, const std::string& name) {
   const std::string referenceName = ReferenceFor(v.Key);
 
   if (status != BmpStatus::Ok) {
-    v.Ours = "refused: " + StatusName(status);
+    v.Ours = "refused: " + std::string(BmpStatusName(status));
     v.Reference = referenceName.empty() ? "-" : referenceName;
     if (oracle.Accepted) {
       v.Detail = "we refuse a file Windows accepts";
@@ -388,8 +370,8 @@ Verdict Judge(const std::string& folder, const std::string& name) {
       return v;
     }
     if (expected->second != status) {
-      v.Detail = "refused for the wrong reason: " + StatusName(status) + ", expected " +
-                 StatusName(expected->second);
+      v.Detail = std::string("refused for the wrong reason: ") + BmpStatusName(status) + ", expected " +
+                 BmpStatusName(expected->second);
       return v;
     }
     v.Pass = true;

@@ -7,7 +7,7 @@
 
 #include "platform/ini/IniCaseTable.h"
 #include "support/Rng.h"
-#include "support/SharedData.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace {
 using ini_cases::Escape;
 using ini_cases::IniCase;
 
-std::string TablePath() { return SharedDataDir() + "/ini-cases.tsv"; }
+std::string TablePath() { return IniCasesPath(); }
 
 // The table's cases, or a single failing case when the table cannot be read,
 // so that a missing table shows up as a failure and never as zero tests.
