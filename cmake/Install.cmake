@@ -3,7 +3,9 @@
 # POSIX: the program in bin; a desktop entry and an icon, so that a BMP can
 # be dropped onto velmora in the desktop's menus and file managers; and in
 # share/doc/velmora the read-me, the license and the example settings file.
-# `cpack` makes a .tar.gz of the same tree.
+# `cpack` makes a .deb for Debian and Ubuntu (installed under /usr, its
+# library dependencies worked out by dpkg-shlibdeps) and a .tar.gz of the
+# same tree.
 #
 # Windows: one flat folder, which `cpack` makes into a ZIP: velmora.exe, with
 # velmora.ini beside it, a short read-me and the license.
@@ -34,6 +36,23 @@ add_custom_command(
   VERBATIM)
 add_custom_target(velmora_example_settings ALL DEPENDS ${VELMORA_EXAMPLE_SETTINGS})
 
+# Debian wants the package's history as changelog.gz beside the copyright
+# file, compressed without a name or time stamp so that builds are
+# reproducible; both go into every POSIX install, so the .deb holds exactly
+# the install's files.
+if(NOT WIN32)
+  find_program(VELMORA_GZIP gzip REQUIRED)
+  set(VELMORA_CHANGELOG ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+  add_custom_command(
+    OUTPUT ${VELMORA_CHANGELOG}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+    COMMAND ${VELMORA_GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${VELMORA_CHANGELOG}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(velmora_changelog ALL DEPENDS ${VELMORA_CHANGELOG})
+endif()
+
 if(WIN32)
   install(TARGETS velmora RUNTIME DESTINATION .)
   install(FILES ${VELMORA_EXAMPLE_SETTINGS} DESTINATION . RENAME velmora.ini)
@@ -45,6 +64,7 @@ if(WIN32)
 else()
   install(TARGETS velmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${VELMORA_EXAMPLE_SETTINGS} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+                ${PROJECT_SOURCE_DIR}/packaging/copyright ${VELMORA_CHANGELOG}
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # The README's pictures, where its links look for them.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/images/puzzle.png ${PROJECT_SOURCE_DIR}/docs/images/cat.png
@@ -69,8 +89,26 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
-  set(CPACK_GENERATOR TGZ)
+  set(CPACK_GENERATOR DEB TGZ)
 endif()
+
+# The Debian package: velmora_VERSION_ARCH.deb, installed under /usr as a
+# distribution's packages are, whatever prefix the build was configured
+# with. Its dependencies are the shared libraries the programs link to
+# (dpkg-shlibdeps finds them); the dialog programs are recommended, since
+# velmora started from the desktop shows its messages through one of them.
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The velmora developers <velmora@users.noreply.github.com>")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity | kdialog")
+# The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the text below it.
+set(CPACK_PACKAGE_DESCRIPTION "velmora writes one HTML page beside a BMP picture: the blank puzzle with
+the lengths of the runs of filled cells of every row and column, then the
+solution. velmora-check tells whether a picture makes a fair puzzle, one
+with exactly one solution.")
+set(CPACK_DEBIAN_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/")
 include(CPack)

@@ -1,16 +1,18 @@
 #!/bin/sh
 # Installs velmora into a temporary folder (cmake --install with DESTDIR) and
-# makes the .tar.gz package (cpack), then checks what they hold: the program,
-# the desktop entry, the icons, the read-me, the license and the example
-# settings file, that file's bytes, and that the installed program gives the
-# same page with the example settings as without them.
+# makes the .deb and .tar.gz packages (cpack), then checks what they hold:
+# the program, the desktop entry, the icons, the read-me, the license and the
+# example settings file, that file's bytes, and that the installed program
+# gives the same page with the example settings as without them. The .deb is
+# checked with lintian, unpacked into a scratch root and run there; as root,
+# it is also installed with apt, run, and removed again.
 #   ./scripts/check-install.sh [BUILD-FOLDER]    (default: build/install-check)
 set -eu
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
 build=${1:-build/install-check}
 
-./scripts/install-packages.sh desktop-file-utils
+./scripts/install-packages.sh desktop-file-utils dpkg-dev lintian
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
@@ -32,6 +34,8 @@ bin/velmora-check
 share/applications/velmora.desktop
 share/doc/velmora/LICENSE
 share/doc/velmora/README.md
+share/doc/velmora/changelog.gz
+share/doc/velmora/copyright
 share/doc/velmora/docs/images/cat.png
 share/doc/velmora/docs/images/puzzle.png
 share/doc/velmora/velmora.ini.example
@@ -118,6 +122,48 @@ unpacked_program() {
     cmp "$work/unpacked/heart.html" "$work/pages-plain/heart.html"
 }
 check "the packaged program converts a picture" unpacked_program
+
+# --- The Debian package ----------------------------------------------------------------
+(cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null 2>&1)
+deb=$work/deb/velmora_${version}_$(dpkg --print-architecture).deb
+check "cpack makes $(basename "$deb")" test -f "$deb"
+deb_list() {
+  [ "$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort)" = "$expected_files" ]
+}
+check "the .deb installs exactly the listed files under /usr" deb_list
+deb_depends() {
+  depends=$(dpkg-deb --field "$deb" Depends) &&
+    echo "$depends" | grep -q 'libc6 (>=' && echo "$depends" | grep -q 'libstdc++6 (>='
+}
+check "the .deb declares the libraries it links to" deb_depends
+check "the .deb has a synopsis and a description" sh -c "dpkg-deb --field '$deb' Description | sed -n 2p | grep -q velmora"
+# Warnings (no manual page, env in the desktop entry's command) are not errors.
+check "lintian finds no error in the .deb" lintian --fail-on error "$deb"
+deb_program() {
+  dpkg-deb -x "$deb" "$work/deb-root" &&
+    cp examples/heart.bmp "$work/deb-root/heart.bmp" &&
+    "$work/deb-root/usr/bin/velmora" "$work/deb-root/heart.bmp" &&
+    cmp "$work/deb-root/heart.html" "$work/pages-plain/heart.html" &&
+    "$work/deb-root/usr/bin/velmora-check" "$work/deb-root/heart.bmp" >/dev/null
+}
+check "the .deb's programs run from a scratch root" deb_program
+if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q "install ok installed"; then
+  installed_with_apt() {
+    cp "$deb" "$work/velmora.deb" &&
+      DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$work/velmora.deb" &&
+      mkdir -p "$work/apt-pics" && cp examples/heart.bmp "$work/apt-pics/heart.bmp" &&
+      /usr/bin/velmora "$work/apt-pics/heart.bmp" && cmp "$work/apt-pics/heart.html" "$work/pages-plain/heart.html"
+  }
+  check "apt install ./$(basename "$deb") gives a working velmora in /usr/bin" installed_with_apt
+  removed_cleanly() {
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y velmora &&
+      ! dpkg-query -W -f='${Status}' velmora 2>/dev/null | grep -q "install ok installed" &&
+      for file in $expected_files; do [ ! -e "/usr/$file" ] || return 1; done
+  }
+  check "apt purge velmora removes every file it installed" removed_cleanly
+else
+  echo "# not root, or velmora already installed here: the .deb is not installed with apt"
+fi
 
 # --- The Windows ZIP, where the MinGW-w64 cross compiler is installed ---------------------
 if command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 && command -v python3 >/dev/null 2>&1; then
