@@ -323,10 +323,10 @@ void TestProfileStrings() {
              "profile string from a folder with a Japanese name");
 }
 
-// The settings-reader cases of the shared test vectors: each file's bytes
+// The settings-reader cases (tests/data/ini): each file's bytes
 // through the real GetPrivateProfileStringA, against the result recorded
 // for Wine.
-void TestSharedIniCases(const std::wstring& tsvPath) {
+void TestIniCases(const std::wstring& tsvPath) {
   std::string tsv;
   if (!ReadFileBytes(tsvPath, tsv)) {
     Check(false, "cannot read " + Printable(U16(tsvPath)));
@@ -499,7 +499,7 @@ int wmain(int argc, wchar_t** argv) {
   TestText();
   TestProgramDirectory();
   TestProfileStrings();
-  if (argc == 3) TestSharedIniCases(argv[2]);
+  if (argc == 3) TestIniCases(argv[2]);
   TestDescribeSystemError();
   TestPageFile();
 

@@ -1,4 +1,4 @@
-// Tests of the POSIX settings reader against the shared test vectors
+// Tests of the POSIX settings reader against the settings-reader cases
 // (ini-cases.tsv), plus cases the table does not hold: very large files,
 // broken UTF-16, the cut in unusual places, and a comparison with a plain
 // step-by-step reader on many generated files.
