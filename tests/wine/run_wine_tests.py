@@ -534,6 +534,12 @@ def explain_read_past_end(linux, windows):
     return None if not any(windows[2]) else "Windows pixels are not all black"
 
 
+def explain_pixels_in_headers(linux, windows):
+    if linux is not None or windows is None or windows is CRASHED:
+        return "not refused on Linux and accepted on Windows"
+    return None
+
+
 # A grid of None stands for a refusal; CRASHED for a Windows loader that
 # took the process down.
 CRASHED = "crashed"
@@ -555,7 +561,13 @@ KNOWN_WINE_BUGS = {
                           explain_os2_entry_one),
     "read past the end": ("Wine reads past the end of a file cut inside its header and gives black; Linux refuses it",
                           explain_read_past_end),
-    "loader crash": ("Wine's LoadImage crashes the process on a large truncated file", explain_crash),
+    "loader crash": ("Wine's LoadImage crashes the process on a large truncated file or a pixel offset far past its end",
+                     explain_crash),
+    "RLE past the edge": ("Wine draws none of an RLE picture whose stream runs or moves past the picture's edge "
+                          "(every pixel colour-table entry 0, black here); Linux cuts at the edge",
+                          explain_all_black),
+    "pixel data in the headers": ("Wine takes pixel data from inside the headers when the file says it starts there; "
+                                  "Linux refuses such a file", explain_pixels_in_headers),
 }
 
 KNOWN_DIFFERENCES = {
@@ -576,6 +588,12 @@ KNOWN_DIFFERENCES = {
     "q/pal8os2sp.bmp": "OS/2 colour table",
     "made/cut-in-header.bmp": "read past the end",
     "made/large-truncated.bmp": "loader crash",
+    "bad/bitfields-masks-cut-off.bmp": "read past the end",
+    "bad/pixel-offset-past-end.bmp": "loader crash",
+    "bad/pixel-offset-inside-header.bmp": "pixel data in the headers",
+    "bad/rle4-literal-past-line-end.bmp": "RLE past the edge",
+    "bad/rle8-move-past-last-line.bmp": "RLE past the edge",
+    "bad/rle8-run-past-line-end.bmp": "RLE past the edge",
 }
 
 
