@@ -94,16 +94,51 @@ TEST_F(ConversionRunTest, APathWithBlanksTypedWithoutQuotesNamesItsFile) {
   EXPECT_TRUE(FileExists(Picture("my cat.html")));
 }
 
-TEST_F(ConversionRunTest, RelativePathsAndNamesWithoutAnExtension) {
-  WriteFileBytes(Picture("cat.old.bmp"), WorkedExamplePicture());
-  WriteFileBytes(Picture("noextension"), WorkedExamplePicture());
-  WriteFileBytes(Picture("UPPER.BMP"), WorkedExamplePicture());
-  EXPECT_EQ(Run({"cat.old.bmp"}).ExitStatus, 0);
-  EXPECT_EQ(Run({"noextension"}).ExitStatus, 0);
-  EXPECT_EQ(Run({"./UPPER.BMP"}).ExitStatus, 0);
-  EXPECT_TRUE(FileExists(Picture("cat.old.html")));
-  EXPECT_TRUE(FileExists(Picture("UPPER.html")));
-  EXPECT_TRUE(FileExists(Picture(".html"))) << "a path without any dot gives the page .html";
+TEST_F(ConversionRunTest, ThePageLandsBesideItsPicture) {
+  // Only a dot in the file name starts its extension: a dot in a folder
+  // name, or no dot at all, never sends the page elsewhere.
+  std::filesystem::create_directory(Picture("my.dir"));
+  WriteFileBytes(Picture("my.html"), "an unrelated file");
+  struct Case {
+    std::string Argument;
+    std::string Page;  // in the pictures folder
+  };
+  const Case cases[] = {
+      {"cat.old.bmp", "cat.old.html"},
+      {"./UPPER.BMP", "UPPER.html"},
+      {"noextension", "noextension.html"},
+      {Picture("my.dir/picture"), "my.dir/picture.html"},
+      {"my.dir/picture2", "my.dir/picture2.html"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.Argument.substr(c.Argument.rfind('/') + 1);
+    const std::string picture = c.Argument.find("my.dir/") != std::string::npos ? "my.dir/" + name : name;
+    WriteFileBytes(Picture(picture), WorkedExamplePicture());
+    const ProgramRun run = Run({c.Argument});
+    EXPECT_EQ(run.ExitStatus, 0) << c.Argument << ": " << run.StandardError;
+    EXPECT_EQ(ReadFileBytes(Picture(c.Page)), ReadFileBytes(TestDataDir() + "/pages/worked-example.html")) << c.Argument;
+  }
+  EXPECT_EQ(ReadFileBytes(Picture("my.html")), "an unrelated file");
+  EXPECT_FALSE(FileExists(Picture(".html")));
+  EXPECT_EQ(ListFolder(Picture("my.dir")),
+            (std::vector<std::string>{"picture", "picture.html", "picture2", "picture2.html"}));
+}
+
+TEST_F(ConversionRunTest, APictureNamedLikeItsPageIsNeverReplaced) {
+  // The page path names the picture itself: by its name, or through a link
+  // at the page path that leads to the picture. The file decides, not the text.
+  WriteFileBytes(Picture("self.html"), WorkedExamplePicture());
+  WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
+  ASSERT_EQ(symlink("cat.bmp", Picture("cat.html").c_str()), 0);
+  for (const std::string& argument : {Picture("self.html"), std::string("./self.html"), Picture("cat.bmp")}) {
+    const ProgramRun run = Run({argument});
+    EXPECT_EQ(run.ExitStatus, 3) << argument;
+    EXPECT_EQ(run.StandardError.rfind("velmora: ページのパスが画像ファイルそのものです (the page path names the picture itself): ", 0), 0u)
+        << run.StandardError;
+  }
+  EXPECT_EQ(ReadFileBytes(Picture("self.html")), WorkedExamplePicture());
+  EXPECT_EQ(ReadFileBytes(Picture("cat.bmp")), WorkedExamplePicture());
+  EXPECT_EQ(ListFolder(Pictures), (std::vector<std::string>{"cat.bmp", "cat.html", "self.html"}));
 }
 
 TEST_F(ConversionRunTest, AReadOnlyPictureConverts) {
