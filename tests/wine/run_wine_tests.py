@@ -45,6 +45,7 @@ CAPTION = "velmora"
 MB_OK = 0x0
 MB_ICONERROR = 0x10
 CANNOT_CREATE_PAGE = "ページファイルを作れません (cannot create the page file)"
+PAGE_IS_PICTURE = "ページのパスが画像ファイルそのものです (the page path names the picture itself)"
 SETTINGS_KEYS = ["SplitRowChar", "SplitColChar", "EmptyColor", "FillColor", "CellSize", "BorderStyle"]
 SETTINGS_DEFAULTS = [" ", "<BR>", "#FFFFFF", "#000000", "14", "border=1"]
 
@@ -319,10 +320,21 @@ def conversion_runs():
             page=("pics/my  cat pic.html", golden), reads="all"),
         Run("a relative path", "cat.old.bmp", files={"pics/cat.old.bmp": WORKED_EXAMPLE},
             listing=["cat.old.bmp", "cat.old.html"], page=("pics/cat.old.html", golden), reads="all"),
-        Run("no dot: the page is .html", "noextension", files={"pics/noextension": WORKED_EXAMPLE},
-            listing=[".html", "noextension"], page=("pics/.html", golden), reads="all"),
-        Run("a dot in a folder name: the page is cut there", "{case}\\my.pics\\cat",
-            files={"my.pics/cat": WORKED_EXAMPLE}, listing=[], page=("my.html", golden), reads="all"),
+        Run("no dot: .html is added to the name", "noextension", files={"pics/noextension": WORKED_EXAMPLE},
+            listing=["noextension", "noextension.html"], page=("pics/noextension.html", golden), reads="all"),
+        Run("a dot in a folder name: the page stays beside its picture", "{case}\\my.pics\\cat",
+            files={"my.pics/cat": WORKED_EXAMPLE, "my.html": b"an unrelated file"}, listing=[],
+            page=("my.pics/cat.html", golden), reads="all"),
+        Run("a dot in a folder name, after a drive's colon", "Z:my.pics\\cat", cwd=".",
+            files={"my.pics/cat": WORKED_EXAMPLE}, listing=[], page=("my.pics/cat.html", golden), reads="all"),
+        Run("a picture named like its page is never replaced", "{pics}\\self.html",
+            files={"pics/self.html": WORKED_EXAMPLE}, status=3,
+            messages=[(PAGE_IS_PICTURE + ": {pics}\\self.html", MB_OK | MB_ICONERROR)],
+            listing=["self.html"], page=("pics/self.html", WORKED_EXAMPLE), reads="none"),
+        Run("a picture named like its page in other letters is never replaced", "{pics}\\SELF.HTML",
+            files={"pics/SELF.HTML": WORKED_EXAMPLE}, status=3,
+            messages=[(PAGE_IS_PICTURE + ": {pics}\\SELF.html", MB_OK | MB_ICONERROR)],
+            listing=["SELF.HTML"], page=("pics/SELF.HTML", WORKED_EXAMPLE), reads="none"),
         Run("upper-case extension", "{pics}\\CAT.BMP", files={"pics/CAT.BMP": WORKED_EXAMPLE},
             listing=["CAT.BMP", "CAT.html"], page=("pics/CAT.html", golden), reads="all"),
         Run("a Japanese file name", "{pics}\\猫.bmp", files={"pics/猫.bmp": WORKED_EXAMPLE},
