@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "app/StripExtension.h"
+#include "core/FailRun.h"
 #include "image/LoadBitmapGrid.h"
 #include "page/WritePuzzlePage.h"
 #include "platform/Platform.h"
@@ -21,6 +22,9 @@ int Main() {
   }
 
   const std::u16string pagePath = StripExtension(argumentText) + u".html";
+  // A picture named like its page (self.html, or a link there to the
+  // picture) would be replaced by its own page.
+  if (IsSameFile(pagePath, argumentText)) FailRun(PageIsPictureReport, pagePath);
 
   PixelGrid pixels;
   if (!LoadBitmapGrid(argumentText, pixels)) {

@@ -1,6 +1,6 @@
 #pragma once
 #include <string>
 
-// The text before its last "." (which may stand in a directory name), or the
-// empty text when it holds none.
+// The text before the last "." of its file name (the part after its last
+// path separator), or the whole text when the file name holds no ".".
 std::u16string StripExtension(const std::u16string& text);

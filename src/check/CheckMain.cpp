@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,14 +33,6 @@ void PrintError(const std::string& text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
 // Checks one picture; returns its exit status.
 int CheckPicture(const std::string& path, const CheckOptions& options) {
   CellGrid cells;
@@ -58,8 +49,9 @@ int CheckPicture(const std::string& path, const CheckOptions& options) {
   int status = ExitAllUnique;
   if (options.WriteNonFiles) {
     const std::string nonPath = NonFilePath(path);
-    if (!WriteWholeFile(nonPath, FormatNonFile(clues))) {
-      PrintError("cannot write " + nonPath + ": " + std::strerror(errno));
+    const std::string failure = WriteNonFile(path, nonPath, FormatNonFile(clues));
+    if (!failure.empty()) {
+      PrintError("cannot write " + nonPath + ": " + failure);
       status = ExitCannotCheck;
     }
   }

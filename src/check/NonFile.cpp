@@ -1,5 +1,8 @@
 #include "check/NonFile.h"
 
+#include "core/Utf.h"
+#include "platform/Platform.h"
+
 namespace {
 
 void AppendRuns(std::string& text, const RunList& runs) {
@@ -34,4 +37,10 @@ std::string NonFilePath(const std::string& picturePath) {
   // A leading dot (".bmp", a hidden file's name) is part of the name.
   if (dot == std::string::npos || dot <= nameStart) return picturePath + ".non";
   return picturePath.substr(0, dot) + ".non";
+}
+
+std::string WriteNonFile(const std::string& picturePath, const std::string& nonPath, const std::string& text) {
+  const std::u16string wideNonPath = WideFromUtf8(nonPath);
+  if (IsSameFile(wideNonPath, WideFromUtf8(picturePath))) return "it is the picture itself";
+  return Utf8FromWide(ReplaceFileBytes(wideNonPath, text));
 }

@@ -34,6 +34,18 @@ std::u16string DescribeSystemError(int error);
 
 [[noreturn]] void EndProcess(int status);
 
+// --- Paths -----------------------------------------------------------------
+
+// Where the file name, the last component of `path`, starts: just after its
+// last path separator ("/" on Linux; "\\" or "/" on Windows, or a drive's
+// "C:" when the path has no separator), or 0 when it has none.
+std::size_t FindFileNameStart(std::u16string_view path);
+
+// True when both paths name one existing file, however spelled: links
+// followed, and on Windows letter case ignored. The file's identity decides,
+// not the text.
+bool IsSameFile(const std::u16string& first, const std::u16string& second);
+
 // --- Settings --------------------------------------------------------------
 
 // The directory that holds the running program's executable file, and the
@@ -58,11 +70,19 @@ std::string ToAnsi(std::u16string_view text);
 // ANSI code page bytes to wide text.
 std::u16string FromAnsi(std::string_view bytes);
 
-// --- The page file ------------------------------------------------------------
+// --- Replacing a file -----------------------------------------------------------
+//
+// The page and velmora-check's .non files are written by one policy. The new
+// file is written beside the old one where no one sees it, and takes the old
+// one's place, in one step, only when it is complete: a run that fails or is
+// interrupted, by any means, leaves any earlier file as it was and nothing
+// else behind. A link at the path is followed only where the kernel's own rule
+// for links in shared folders would follow it (POSIX); an existing file must
+// be one that opening for output would accept (not a directory, not
+// read-only).
 
 // A page being written. Nothing is visible at the page path until
-// ClosePageFile succeeds; a run that fails before then leaves any earlier page
-// as it was. Every failure ends the run through FailRun.
+// ClosePageFile succeeds. Every failure ends the run through FailRun.
 struct PageFile;
 PageFile* OpenPageFile(const std::u16string& path);
 // Sets room for about `count` bytes aside before the page is written, so the
@@ -73,3 +93,8 @@ PageFile* OpenPageFile(const std::u16string& path);
 void ReservePageBytes(PageFile* file, uint64_t count);
 void WritePageBytes(PageFile* file, const char* bytes, std::size_t count);
 void ClosePageFile(PageFile* file);
+
+// Replaces the file at `path` with `bytes` by the same policy, for a run that
+// goes on after a failure: the empty text when the file was written,
+// otherwise why not, in words for the user.
+std::u16string ReplaceFileBytes(const std::u16string& path, std::string_view bytes);

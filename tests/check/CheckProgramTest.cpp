@@ -11,6 +11,7 @@
 #include "support/RunProgram.h"
 #include "support/SimpleBmp.h"
 #include "support/TempDir.h"
+#include "support/TmpfsMount.h"
 
 namespace {
 
@@ -178,6 +179,30 @@ TEST_F(CheckProgramTest, ANonFileThatCannotBeWritten) {
   EXPECT_EQ(run.ExitStatus, 2);
   EXPECT_EQ(run.StandardOutput, "p.bmp: 2x2: unique, solved by line logic alone\n");
   EXPECT_EQ(run.StandardError.rfind("velmora-check: cannot write p.non: ", 0), 0u) << run.StandardError;
+}
+
+TEST_F(CheckProgramTest, APictureNamedLikeItsNonFileIsNeverReplaced) {
+  const std::string picture = Picture({"##", "#."});
+  Write("pic.non", picture);
+  const ProgramRun run = Run({"--non", "pic.non"});
+  EXPECT_EQ(run.ExitStatus, 2);
+  EXPECT_EQ(run.StandardOutput, "pic.non: 2x2: unique, solved by line logic alone\n");
+  EXPECT_EQ(run.StandardError, "velmora-check: cannot write pic.non: it is the picture itself\n");
+  EXPECT_EQ(ReadFileBytes(Folder / "pic.non"), picture);
+  EXPECT_EQ(ListFolder(Folder.Path), std::vector<std::string>{"pic.non"});
+}
+
+TEST_F(CheckProgramTest, ANonFileOnAFullDiskLeavesTheEarlierOneWhole) {
+  const TmpfsMount disk(uint64_t{256} << 10);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason;
+  WriteFileBytes(disk / "p.bmp", Picture({"####", "#..#", "#..#", "#.##", "###."}));
+  WriteFileBytes(disk / "p.non", "earlier clues\n");
+  disk.Fill("filler");
+  const ProgramRun run = Run({"--non", disk / "p.bmp"});
+  EXPECT_EQ(run.ExitStatus, 2);
+  EXPECT_EQ(run.StandardError, "velmora-check: cannot write " + (disk / "p.non") + ": No space left on device\n");
+  EXPECT_EQ(ReadFileBytes(disk / "p.non"), "earlier clues\n");
+  EXPECT_EQ(ListFolder(disk.Folder.Path), (std::vector<std::string>{"filler", "p.bmp", "p.non"}));
 }
 
 TEST_F(CheckProgramTest, HelpAndBadCommandLines) {

@@ -1,18 +1,27 @@
 // The built program run as a process, the way a user or a file manager
 // starts it: what it prints, its exit status, and what it leaves on disk.
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 #include "support/RunProgram.h"
 #include "support/PageLines.h"
 #include "support/TestData.h"
 #include "support/SimpleBmp.h"
 #include "support/TempDir.h"
+#include "support/TmpfsMount.h"
 
 namespace {
 
@@ -94,16 +103,51 @@ TEST_F(ConversionRunTest, APathWithBlanksTypedWithoutQuotesNamesItsFile) {
   EXPECT_TRUE(FileExists(Picture("my cat.html")));
 }
 
-TEST_F(ConversionRunTest, RelativePathsAndNamesWithoutAnExtension) {
-  WriteFileBytes(Picture("cat.old.bmp"), WorkedExamplePicture());
-  WriteFileBytes(Picture("noextension"), WorkedExamplePicture());
-  WriteFileBytes(Picture("UPPER.BMP"), WorkedExamplePicture());
-  EXPECT_EQ(Run({"cat.old.bmp"}).ExitStatus, 0);
-  EXPECT_EQ(Run({"noextension"}).ExitStatus, 0);
-  EXPECT_EQ(Run({"./UPPER.BMP"}).ExitStatus, 0);
-  EXPECT_TRUE(FileExists(Picture("cat.old.html")));
-  EXPECT_TRUE(FileExists(Picture("UPPER.html")));
-  EXPECT_TRUE(FileExists(Picture(".html"))) << "a path without any dot gives the page .html";
+TEST_F(ConversionRunTest, ThePageLandsBesideItsPicture) {
+  // Only a dot in the file name starts its extension: a dot in a folder
+  // name, or no dot at all, never sends the page elsewhere.
+  std::filesystem::create_directory(Picture("my.dir"));
+  WriteFileBytes(Picture("my.html"), "an unrelated file");
+  struct Case {
+    std::string Argument;
+    std::string Page;  // in the pictures folder
+  };
+  const Case cases[] = {
+      {"cat.old.bmp", "cat.old.html"},
+      {"./UPPER.BMP", "UPPER.html"},
+      {"noextension", "noextension.html"},
+      {Picture("my.dir/picture"), "my.dir/picture.html"},
+      {"my.dir/picture2", "my.dir/picture2.html"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.Argument.substr(c.Argument.rfind('/') + 1);
+    const std::string picture = c.Argument.find("my.dir/") != std::string::npos ? "my.dir/" + name : name;
+    WriteFileBytes(Picture(picture), WorkedExamplePicture());
+    const ProgramRun run = Run({c.Argument});
+    EXPECT_EQ(run.ExitStatus, 0) << c.Argument << ": " << run.StandardError;
+    EXPECT_EQ(ReadFileBytes(Picture(c.Page)), ReadFileBytes(TestDataDir() + "/pages/worked-example.html")) << c.Argument;
+  }
+  EXPECT_EQ(ReadFileBytes(Picture("my.html")), "an unrelated file");
+  EXPECT_FALSE(FileExists(Picture(".html")));
+  EXPECT_EQ(ListFolder(Picture("my.dir")),
+            (std::vector<std::string>{"picture", "picture.html", "picture2", "picture2.html"}));
+}
+
+TEST_F(ConversionRunTest, APictureNamedLikeItsPageIsNeverReplaced) {
+  // The page path names the picture itself: by its name, or through a link
+  // at the page path that leads to the picture. The file decides, not the text.
+  WriteFileBytes(Picture("self.html"), WorkedExamplePicture());
+  WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
+  ASSERT_EQ(symlink("cat.bmp", Picture("cat.html").c_str()), 0);
+  for (const std::string& argument : {Picture("self.html"), std::string("./self.html"), Picture("cat.bmp")}) {
+    const ProgramRun run = Run({argument});
+    EXPECT_EQ(run.ExitStatus, 3) << argument;
+    EXPECT_EQ(run.StandardError.rfind("velmora: ページのパスが画像ファイルそのものです (the page path names the picture itself): ", 0), 0u)
+        << run.StandardError;
+  }
+  EXPECT_EQ(ReadFileBytes(Picture("self.html")), WorkedExamplePicture());
+  EXPECT_EQ(ReadFileBytes(Picture("cat.bmp")), WorkedExamplePicture());
+  EXPECT_EQ(ListFolder(Pictures), (std::vector<std::string>{"cat.bmp", "cat.html", "self.html"}));
 }
 
 TEST_F(ConversionRunTest, AReadOnlyPictureConverts) {
@@ -162,6 +206,146 @@ TEST_F(ConversionRunTest, AnEarlierPageSurvivesAFailedRun) {
   EXPECT_EQ(Run({Picture("cat.bmp")}).ExitStatus, 3);
   EXPECT_EQ(ReadFileBytes(Picture("cat.html")), "earlier page");
   EXPECT_EQ(ListFolder(Pictures), (std::vector<std::string>{"cat.bmp", "cat.html"}));
+}
+
+// --- Interrupted runs ----------------------------------------------------------
+
+// Bytes the process has written so far, by the kernel's count; none once it
+// has ended.
+uint64_t BytesWritten(int processId) {
+  std::ifstream io("/proc/" + std::to_string(processId) + "/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "wchar:") return value;
+  }
+  return 0;
+}
+
+bool HasEnded(int processId) {
+  std::ifstream stat("/proc/" + std::to_string(processId) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t nameEnd = line.rfind(')');
+  return nameEnd == std::string::npos || line.substr(nameEnd + 2, 1) == "Z";
+}
+
+// A picture whose page is large enough (about 180 MB) to be stopped while
+// it is written.
+std::string LargePicture() {
+  constexpr int32_t Side = 2000;
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(Side) * Side);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i * 7 + i / Side * 13) % 3 == 0 ? 0 : 0xFFFFFF;
+  return SimpleBmp24(Side, Side, pixels);
+}
+
+TEST_F(ConversionRunTest, AnInterruptedRunLeavesNothingBehind) {
+  // A file system of the test's own, so that the room a run holds is seen
+  // exactly.
+  const TmpfsMount disk(uint64_t{600} << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason;
+  WriteFileBytes(disk / "big.bmp", LargePicture());
+  WriteFileBytes(disk / "big.html", "earlier page");
+  for (const int signalNumber : {SIGKILL, SIGINT, SIGTERM}) {
+    const uint64_t freeBefore = disk.FreeBytes();
+    uint64_t freeWhileWriting = 0;
+    ProgramLaunch launch;
+    launch.Program = Program;
+    launch.Arguments = {disk / "big.bmp"};
+    launch.WhileRunning = [&](int processId) {
+      // Once 4 MB of the page are out, the run is half way.
+      while (BytesWritten(processId) < (uint64_t{4} << 20) && !HasEnded(processId)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      freeWhileWriting = disk.FreeBytes();
+      kill(processId, signalNumber);
+    };
+    const ProgramRun run = RunProgram(launch);
+    const std::string what = "signal " + std::to_string(signalNumber);
+    EXPECT_EQ(run.Signal, signalNumber) << what << ": the run was not stopped half way: " << run.StandardError;
+    // The page held its room while it was written, and holds none now.
+    EXPECT_LT(freeWhileWriting, freeBefore - (uint64_t{100} << 20)) << what;
+    EXPECT_EQ(disk.FreeBytes(), freeBefore) << what;
+    EXPECT_EQ(ReadFileBytes(disk / "big.html"), "earlier page") << what;
+    EXPECT_EQ(ListFolder(disk.Folder.Path), (std::vector<std::string>{"big.bmp", "big.html"})) << what;
+  }
+}
+
+// --- Links at the page path ----------------------------------------------------------
+
+// Runs `work` in a child process as the user `user`, with that user's group
+// and no other; true when it succeeds.
+bool AsUser(const passwd& user, const std::function<bool()>& work) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const bool ok = setgroups(0, nullptr) == 0 && setgid(user.pw_gid) == 0 && setuid(user.pw_uid) == 0 && work();
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ConversionRunTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting a link as another user needs root";
+  const passwd* found = getpwnam("nobody");
+  if (found == nullptr) GTEST_SKIP() << "no unprivileged user \"nobody\" to plant the link";
+  const passwd nobody = *found;
+  ASSERT_EQ(chmod(Folder.Path.c_str(), 0755), 0);  // nobody may pass through
+
+  // The kernel's rule: a link in a folder that is sticky and writable by
+  // others is followed only when the user running velmora or the folder's
+  // owner owns it.
+  struct Case {
+    std::string Name;
+    mode_t FolderMode;
+    bool FolderOwnedByNobody;
+    bool LinkByNobody;
+    bool Followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a sticky shared folder", 01777, false, true, false},
+      {"the user's own link in a sticky shared folder", 01777, false, false, true},
+      {"another user's link in a shared folder without the sticky bit", 0777, false, true, true},
+      {"the folder owner's link in a sticky shared folder", 01777, true, true, true},
+  };
+  const std::string workedExample = ReadFileBytes(TestDataDir() + "/pages/worked-example.html");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string shared = Folder / ("shared-" + std::to_string(i));
+    const std::string victim = Folder / ("victim-" + std::to_string(i) + ".html");
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    if (c.FolderOwnedByNobody) {
+      ASSERT_EQ(chown(shared.c_str(), nobody.pw_uid, nobody.pw_gid), 0);
+    }
+    ASSERT_EQ(chmod(shared.c_str(), c.FolderMode), 0);
+    WriteFileBytes(shared + "/cat.bmp", WorkedExamplePicture());
+    WriteFileBytes(victim, "the victim's own file");
+    const std::string link = shared + "/cat.html";
+    const auto plant = [&] { return symlink(victim.c_str(), link.c_str()) == 0; };
+    ASSERT_TRUE(c.LinkByNobody ? AsUser(nobody, plant) : plant()) << c.Name;
+    struct stat linkStatus {};
+    ASSERT_EQ(lstat(link.c_str(), &linkStatus), 0);
+    ASSERT_EQ(linkStatus.st_uid, c.LinkByNobody ? nobody.pw_uid : 0u) << c.Name;
+
+    const ProgramRun run = Run({shared + "/cat.bmp"});
+    if (c.Followed) {
+      EXPECT_EQ(run.ExitStatus, 0) << c.Name << ": " << run.StandardError;
+      EXPECT_EQ(ReadFileBytes(victim), workedExample) << c.Name;
+    } else {
+      EXPECT_EQ(run.ExitStatus, 3) << c.Name;
+      EXPECT_EQ(run.StandardError,
+                "velmora: 他のユーザーが共有フォルダーに置いたリンクはたどりません (will not follow a link that another "
+                "user put in a shared folder): " + link + "\n")
+          << c.Name;
+      EXPECT_EQ(ReadFileBytes(victim), "the victim's own file") << c.Name;
+    }
+    // The link itself stays a link, and nothing else appears beside it.
+    EXPECT_EQ(lstat(link.c_str(), &linkStatus), 0);
+    EXPECT_TRUE(S_ISLNK(linkStatus.st_mode)) << c.Name;
+    EXPECT_EQ(ListFolder(shared), (std::vector<std::string>{"cat.bmp", "cat.html"})) << c.Name;
+  }
 }
 
 // --- Settings ---------------------------------------------------------------

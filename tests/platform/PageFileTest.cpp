@@ -1,10 +1,17 @@
-// The POSIX page file: room reserved up front is only a hint, never content.
+// The POSIX page file: room reserved up front is only a hint, never content;
+// the new page shows nowhere until it is complete, and the named way taken
+// where unnamed files are refused is cleaned up when the process is
+// interrupted.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/Utf.h"
 #include "platform/Platform.h"
+#include "platform/posix/FilesPosix.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -47,6 +54,89 @@ TEST(PageFileTest, RoomBeyondWhatTheDiskHoldsIsIgnored) {
   const Written page = WriteReserved(folder, uint64_t{1} << 62, "<TABLE border=1>\r\n");
   EXPECT_EQ(page.Bytes, "<TABLE border=1>\r\n");
   EXPECT_LT(page.AllocatedBytes, uint64_t{64} * 1024);
+}
+
+TEST(PageFileTest, NothingShowsInTheFolderUntilThePageIsComplete) {
+  const TempDir folder;
+  WriteFileBytes(folder / "cat.html", "earlier page");
+  PageFile* file = OpenPageFile(WideFromUtf8(folder / "cat.html"));
+  WritePageBytes(file, "new page", 8);
+  EXPECT_EQ(ListFolder(folder.Path), std::vector<std::string>{"cat.html"});
+  EXPECT_EQ(ReadFileBytes(folder / "cat.html"), "earlier page");
+  ClosePageFile(file);
+  EXPECT_EQ(ReadFileBytes(folder / "cat.html"), "new page");
+  EXPECT_EQ(ListFolder(folder.Path), std::vector<std::string>{"cat.html"});
+}
+
+TEST(PageFileTest, ReplaceFileBytesKeepsTheOldFileOnAFailure) {
+  const TempDir folder;
+  WriteFileBytes(folder / "a.non", "earlier");
+  EXPECT_EQ(ReplaceFileBytes(WideFromUtf8(folder / "a.non"), "new"), u"");
+  EXPECT_EQ(ReadFileBytes(folder / "a.non"), "new");
+  // A folder in its place, and a folder that is not there.
+  ASSERT_EQ(mkdir((folder / "b.non").c_str(), 0755), 0);
+  EXPECT_EQ(ReplaceFileBytes(WideFromUtf8(folder / "b.non"), "new"), DescribeSystemError(EISDIR));
+  EXPECT_EQ(ReplaceFileBytes(WideFromUtf8(folder / "missing/c.non"), "new"), DescribeSystemError(ENOENT));
+  EXPECT_EQ(ListFolder(folder.Path), (std::vector<std::string>{"a.non", "b.non"}));
+}
+
+// Begins a replacement the named way, as on a file system that refuses
+// unnamed files, in a child process that then waits to be signalled.
+pid_t StartNamedReplacement(const std::string& path) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    Replacement file;
+    ReplaceFailure failure;
+    const bool ok = BeginReplacement(file, path, failure, false) && file.Kind == PartialKind::Named &&
+                    WriteReplacement(file, "half a page", 11, failure);
+    const char answer = ok ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1 || !ok) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char answer = 'n';
+  const bool started = child > 0 && read(ready[0], &answer, 1) == 1 && answer == 'y';
+  close(ready[0]);
+  return started ? child : -1;
+}
+
+TEST(PageFileTest, TheNamedWayIsRemovedWhenTheProcessIsInterrupted) {
+  const TempDir folder;
+  WriteFileBytes(folder / "cat.html", "earlier page");
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    const pid_t child = StartNamedReplacement(folder / "cat.html");
+    ASSERT_GT(child, 0);
+    // The hidden file is there while the page is written...
+    const std::vector<std::string> during = ListFolder(folder.Path);
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[0].rfind(".velmora-page-", 0), 0u) << during[0];
+    kill(child, signalNumber);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // ...and gone once the signal has ended the process, as the signal would.
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber;
+    EXPECT_EQ(ListFolder(folder.Path), std::vector<std::string>{"cat.html"}) << signalNumber;
+    EXPECT_EQ(ReadFileBytes(folder / "cat.html"), "earlier page");
+  }
+}
+
+TEST(PageFileTest, TheNamedWayReplacesThePageWhenComplete) {
+  const TempDir folder;
+  WriteFileBytes(folder / "cat.html", "earlier page");
+  Replacement file;
+  ReplaceFailure failure;
+  ASSERT_TRUE(BeginReplacement(file, folder / "cat.html", failure, false));
+  ASSERT_TRUE(WriteReplacement(file, "new page", 8, failure));
+  ASSERT_TRUE(CommitReplacement(file, failure));
+  EXPECT_EQ(ReadFileBytes(folder / "cat.html"), "new page");
+  EXPECT_EQ(ListFolder(folder.Path), std::vector<std::string>{"cat.html"});
+  // The cleanup is disarmed: SIGHUP's own handling is back.
+  struct sigaction current {};
+  sigaction(SIGHUP, nullptr, &current);
+  EXPECT_EQ(current.sa_handler, SIG_DFL);
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ ProgramRun RunProgram(const ProgramLaunch& launch) {
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  if (launch.WhileRunning) launch.WhileRunning(child);
 
   ProgramRun run;
   bool outOpen = true, errOpen = true;

@@ -2,6 +2,7 @@
 // Runs a program as a separate process, as a user or a file manager would,
 // and collects what it did.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct ProgramLaunch {
   std::vector<std::string> ExtraEnvironment = {"ASAN_OPTIONS=exitcode=86",
                                                "UBSAN_OPTIONS=halt_on_error=1:exitcode=86"};
   int TimeoutSeconds = 60;
+  // Called with the program's process id once it has started, before its
+  // output is read: a test may watch it, or signal it, from here.
+  std::function<void(int processId)> WhileRunning;
 };
 
 ProgramRun RunProgram(const ProgramLaunch& launch);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/StripExtension.h"
 #include "core/FailRun.h"
 #include "platform/Platform.h"
 #include "platform/ini/IniCaseTable.h"
@@ -385,7 +386,29 @@ int RunChild(const std::wstring& mode, const std::wstring& path) {
   return static_cast<int>(status);
 }
 
+// Starts this program as a child in `mode`; the caller waits for it and
+// closes the handles.
+bool StartChild(const std::wstring& mode, const std::wstring& path, PROCESS_INFORMATION& process) {
+  wchar_t self[MAX_PATH * 4];
+  GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --child " + mode + L" \"" + path + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  process = {};
+  return CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process) != 0;
+}
+
 int ChildMain(const std::wstring& mode, const std::wstring& path) {
+  if (mode == L"hold") {
+    // Half a page with room reserved for a large one, then a sign that it
+    // is so, then nothing until the process is ended from outside.
+    PageFile* file = OpenPageFile(U16(path));
+    ReservePageBytes(file, uint64_t{64} << 20);
+    WritePageBytes(file, "half a page", 11);
+    WriteFileBytes(path + L".ready", "ready");
+    Sleep(INFINITE);
+  }
   if (mode == L"open") {
     PageFile* file = OpenPageFile(U16(path));
     WritePageBytes(file, "new", 3);
@@ -483,6 +506,94 @@ void TestPageFile() {
   Check(RunChild(L"open", folder + L"\\child.html") == 0, "the child mode itself works");
 }
 
+// A process ended from outside (End Task, TerminateProcess) while its page
+// is half written leaves the earlier page and nothing else.
+void TestKilledWhileWriting() {
+  const std::wstring folder = Scratch(L"killed");
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring page = folder + L"\\cat.html";
+  const std::wstring ready = page + L".ready";
+  WriteFileBytes(page, "earlier page");
+  PROCESS_INFORMATION process;
+  if (!StartChild(L"hold", page, process)) {
+    Check(false, "the holding child could not be started");
+    return;
+  }
+  bool started = false;
+  for (int wait = 0; wait < 600 && !started; ++wait) {
+    started = GetFileAttributesW(ready.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!started) Sleep(50);
+  }
+  Check(started, "the holding child began its page");
+  Check(HasPartialPage(folder), "the half-written page is beside the earlier one");
+  TerminateProcess(process.hProcess, 9);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  DeleteFileW(ready.c_str());
+  // Windows deletes the marked file when the killed process's handle closes.
+  std::string bytes;
+  Check(ReadFileBytes(page, bytes) && bytes == "earlier page", "a killed run leaves the earlier page as it was");
+  const std::vector<std::wstring> names = ListFolder(folder);
+  Check(names.size() == 1 && names[0] == L"cat.html", "a killed run leaves nothing beside the page");
+}
+
+void TestReplaceFileBytes() {
+  const std::wstring folder = Scratch(L"replace");
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring non = folder + L"\\p.non";
+  WriteFileBytes(non, "earlier clues");
+  CheckEqual(ReplaceFileBytes(U16(non), "width 1\n"), std::u16string(), "a .non file is replaced");
+  std::string bytes;
+  Check(ReadFileBytes(non, bytes) && bytes == "width 1\n", "the replaced .non file holds the new clues");
+  const std::wstring directory = folder + L"\\q.non";
+  CreateDirectoryW(directory.c_str(), nullptr);
+  Check(!ReplaceFileBytes(U16(directory), "x").empty(), "a folder in the file's place is a failure");
+  const std::vector<std::wstring> names = ListFolder(folder);
+  Check(names.size() == 2, "a failed replacement leaves nothing of its own");
+}
+
+// --- The page path ------------------------------------------------------------------
+
+void TestPagePath() {
+  struct Case {
+    std::u16string Argument;
+    std::u16string PagePath;
+  };
+  // The file name follows the last "\\" or "/", or a drive's "C:".
+  const Case cases[] = {
+      {u"C:\\pics\\cat.bmp", u"C:\\pics\\cat.html"},
+      {u"C:\\pics\\CAT.BMP", u"C:\\pics\\CAT.html"},
+      {u"C:\\pics\\cat.old.bmp", u"C:\\pics\\cat.old.html"},
+      {u"C:\\my.pics\\cat", u"C:\\my.pics\\cat.html"},
+      {u"C:/my.pics/cat", u"C:/my.pics/cat.html"},
+      {u"C:\\my.pics/cat", u"C:\\my.pics/cat.html"},
+      {u"C:\\pics\\cat", u"C:\\pics\\cat.html"},
+      {u"cat", u"cat.html"},
+      {u"C:cat", u"C:cat.html"},
+      {u"C:.bmp", u"C:.html"},
+      {u"\\\\server\\share.x\\pic", u"\\\\server\\share.x\\pic.html"},
+      {u".bmp", u".html"},
+      {u"\u732B.bmp", u"\u732B.html"},
+  };
+  for (const Case& c : cases) CheckEqual(StripExtension(c.Argument) + u".html", c.PagePath, "page path");
+}
+
+void TestIsSameFile() {
+  const std::wstring folder = Scratch(L"same");
+  CreateDirectoryW(folder.c_str(), nullptr);
+  WriteFileBytes(folder + L"\\self.html", "picture");
+  WriteFileBytes(folder + L"\\other.html", "picture");
+  const std::u16string self = U16(folder + L"\\self.html");
+  Check(IsSameFile(self, self), "a file is itself");
+  Check(IsSameFile(self, U16(folder + L"\\SELF.HTML")), "whatever the letter case");
+  Check(IsSameFile(self, U16(folder + L"/self.html")), "whatever the separator");
+  Check(IsSameFile(self, U16(folder + L"\\.\\self.html")), "through a \".\" folder");
+  Check(!IsSameFile(self, U16(folder + L"\\other.html")), "two files with the same bytes are two files");
+  Check(!IsSameFile(self, U16(folder + L"\\missing.html")), "a missing file is no file");
+  Check(!IsSameFile(u"", self), "an empty path is no file");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -502,6 +613,10 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3) TestIniCases(argv[2]);
   TestDescribeSystemError();
   TestPageFile();
+  TestKilledWhileWriting();
+  TestReplaceFileBytes();
+  TestPagePath();
+  TestIsSameFile();
 
   std::printf("%d passed, %d failed\n", Passed, Failed);
   std::fflush(stdout);

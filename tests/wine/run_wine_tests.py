@@ -41,6 +41,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 NO_FILE_MESSAGE = "ファイルをドラッグしてください"
 UNREADABLE_MESSAGE = "BMPファイルが正しく読みこめません"
@@ -48,6 +49,7 @@ CAPTION = "velmora"
 MB_OK = 0x0
 MB_ICONERROR = 0x10
 CANNOT_CREATE_PAGE = "ページファイルを作れません (cannot create the page file)"
+PAGE_IS_PICTURE = "ページのパスが画像ファイルそのものです (the page path names the picture itself)"
 SETTINGS_KEYS = ["SplitRowChar", "SplitColChar", "EmptyColor", "FillColor", "CellSize", "BorderStyle"]
 SETTINGS_DEFAULTS = [" ", "<BR>", "#FFFFFF", "#000000", "14", "border=1"]
 
@@ -322,10 +324,21 @@ def conversion_runs():
             page=("pics/my  cat pic.html", golden), reads="all"),
         Run("a relative path", "cat.old.bmp", files={"pics/cat.old.bmp": WORKED_EXAMPLE},
             listing=["cat.old.bmp", "cat.old.html"], page=("pics/cat.old.html", golden), reads="all"),
-        Run("no dot: the page is .html", "noextension", files={"pics/noextension": WORKED_EXAMPLE},
-            listing=[".html", "noextension"], page=("pics/.html", golden), reads="all"),
-        Run("a dot in a folder name: the page is cut there", "{case}\\my.pics\\cat",
-            files={"my.pics/cat": WORKED_EXAMPLE}, listing=[], page=("my.html", golden), reads="all"),
+        Run("no dot: .html is added to the name", "noextension", files={"pics/noextension": WORKED_EXAMPLE},
+            listing=["noextension", "noextension.html"], page=("pics/noextension.html", golden), reads="all"),
+        Run("a dot in a folder name: the page stays beside its picture", "{case}\\my.pics\\cat",
+            files={"my.pics/cat": WORKED_EXAMPLE, "my.html": b"an unrelated file"}, listing=[],
+            page=("my.pics/cat.html", golden), reads="all"),
+        Run("a dot in a folder name, after a drive's colon", "Z:my.pics\\cat", cwd=".",
+            files={"my.pics/cat": WORKED_EXAMPLE}, listing=[], page=("my.pics/cat.html", golden), reads="all"),
+        Run("a picture named like its page is never replaced", "{pics}\\self.html",
+            files={"pics/self.html": WORKED_EXAMPLE}, status=3,
+            messages=[(PAGE_IS_PICTURE + ": {pics}\\self.html", MB_OK | MB_ICONERROR)],
+            listing=["self.html"], page=("pics/self.html", WORKED_EXAMPLE), reads="none"),
+        Run("a picture named like its page in other letters is never replaced", "{pics}\\SELF.HTML",
+            files={"pics/SELF.HTML": WORKED_EXAMPLE}, status=3,
+            messages=[(PAGE_IS_PICTURE + ": {pics}\\SELF.html", MB_OK | MB_ICONERROR)],
+            listing=["SELF.HTML"], page=("pics/SELF.HTML", WORKED_EXAMPLE), reads="none"),
         Run("upper-case extension", "{pics}\\CAT.BMP", files={"pics/CAT.BMP": WORKED_EXAMPLE},
             listing=["CAT.BMP", "CAT.html"], page=("pics/CAT.html", golden), reads="all"),
         Run("a Japanese file name", "{pics}\\猫.bmp", files={"pics/猫.bmp": WORKED_EXAMPLE},
@@ -471,6 +484,49 @@ def test_runs(results, build, launcher, work):
             else:
                 problem = expected(page) if callable(expected) else (None if page == expected else "page %r" % page[:80])
                 results.check(problem is None, "%s: %s: %s" % (what, path, problem))
+
+
+def test_killed_run(results, build, work):
+    """velmora.exe killed while it writes a large page (its Linux process
+    sent SIGKILL, so Wine ends it as Windows ends a process from outside):
+    the earlier page stays as it was and nothing else is left."""
+    exe = os.path.join(build, "velmora", "velmora.exe")
+    folder = os.path.join(work, "killed-run")
+    os.makedirs(folder)
+    # 2000 x 2000 in stripes: a page of about 180 MB, written for long
+    # enough to be stopped half way.
+    side = 2000
+    row = b"\x00\x00\x00\xff\xff\xff" * (side // 2)
+    picture = os.path.join(folder, "big.bmp")
+    with open(picture, "wb") as f:
+        f.write(bmp(side, side, 24, [row] * side))
+    page = os.path.join(folder, "big.html")
+    with open(page, "wb") as f:
+        f.write(b"earlier page")
+    process = subprocess.Popen(["wine", exe, win_path(picture)], env=wine_env(False), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Killed once 4 MB of the page are out: half way.
+    partial = None
+    written = 0
+    deadline = time.monotonic() + 120
+    while written < (4 << 20) and process.poll() is None and time.monotonic() < deadline:
+        partial = partial or next((name for name in os.listdir(folder) if name.startswith("velmora-")), None)
+        try:
+            written = os.path.getsize(os.path.join(folder, partial)) if partial else 0
+        except OSError:
+            written = 0
+        time.sleep(0.001)
+    process.kill()
+    process.wait()
+    results.check(written >= (4 << 20), "killed run: the page was not being written when the run was killed")
+    # Wine's server lets go of the dead process's files a moment later.
+    deadline = time.monotonic() + 20
+    while sorted(os.listdir(folder)) != ["big.bmp", "big.html"] and time.monotonic() < deadline:
+        time.sleep(0.05)
+    got = sorted(os.listdir(folder))
+    results.check(got == ["big.bmp", "big.html"], "killed run: the folder holds %r, want only the picture and its page" % got)
+    with open(page, "rb") as f:
+        results.check(f.read() == b"earlier page", "killed run: the earlier page is not as it was")
 
 
 # --- The differential test -----------------------------------------------------------------
@@ -796,6 +852,7 @@ def main():
         before = results.failed
         results.check(limit_relay_channel(), "the relay channel could not be limited to " + RELAYED_CALLS)
         test_runs(results, options.windows_build, launcher, work)
+        test_killed_run(results, options.windows_build, work)
         print("run: %s" % ("ok" if results.failed == before else "FAILED"), flush=True)
     if "differential" in groups:
         test_differential(results, options.linux_build, options.windows_build, data, options.repo, work,

@@ -1,6 +1,7 @@
 // The POSIX side of the platform: arguments, the existence test, messages on
 // standard error (and in a dialog box for a run from the desktop), the
-// program's directory, the settings reader and the page file.
+// program's directory and the settings reader. Paths, files and their
+// replacing are in FilesPosix.cpp.
 
 #include <dirent.h>
 #include <errno.h>
@@ -21,6 +22,7 @@
 #include "core/Utf.h"
 #include "platform/Platform.h"
 #include "platform/Reports.h"
+#include "platform/posix/FilesPosix.h"
 #include "platform/posix/IniPosix.h"
 #include "platform/posix/PosixArguments.h"
 
@@ -64,81 +66,6 @@ bool IsPlainFile(const std::string& path, std::string_view name) {
   if (name.empty() || name.front() == '.') return false;
   struct stat status;
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// --- The page file ------------------------------------------------------
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-void RemovePartialPage(void* context);
-
-// Cuts the file to `length` bytes, giving back any room set aside beyond.
-// Only room is at stake, never content, so a failure is let pass.
-void CutFileTo(int descriptor, uint64_t length) {
-  const int result = ftruncate(descriptor, static_cast<off_t>(length));
-  (void)result;
-}
-
-}  // namespace
-
-struct PageFile {
-  std::u16string PagePath;  // as the run names it, for reports
-  std::string Target;       // where the finished page goes
-  std::string Partial;      // the page while it is written
-  int Descriptor = -1;
-  uint64_t Written = 0;   // bytes of page so far
-  uint64_t Reserved = 0;  // bytes set aside by ReservePageBytes
-};
-
-namespace {
-
-void RemovePartialPage(void* context) {
-  auto* file = static_cast<PageFile*>(context);
-  if (file->Descriptor >= 0) close(file->Descriptor);
-  file->Descriptor = -1;
-  unlink(file->Partial.c_str());
-}
-
-// The page replaces a file that a link points to, not the link itself.
-std::string ResolveTarget(const std::string& path) {
-  struct stat status;
-  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    if (char* resolved = realpath(path.c_str(), nullptr)) {
-      std::string target(resolved);
-      std::free(resolved);
-      return target;
-    }
-  }
-  return path;
-}
-
-// An existing page must be a file the user may write, as opening it for
-// output would demand: not a directory, not read-only.
-void CheckReplaceable(const PageFile& file, mode_t& mode) {
-  struct stat status;
-  if (stat(file.Target.c_str(), &status) != 0) {
-    if (errno == ENOENT) return;
-    FailRun(CannotCreatePageReport, file.PagePath, errno);
-  }
-  if (S_ISDIR(status.st_mode)) FailRun(CannotCreatePageReport, file.PagePath, EISDIR);
-  if (!S_ISREG(status.st_mode)) FailRun(CannotCreatePageReport, file.PagePath, EINVAL);
-  // Write bits are tested as well as access(): the superuser passes access()
-  // for any file, but a read-only page is still not to be replaced.
-  if ((status.st_mode & 0222) == 0 || access(file.Target.c_str(), W_OK) != 0) {
-    FailRun(CannotCreatePageReport, file.PagePath, EACCES);
-  }
-  mode = status.st_mode & 07777;
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -371,68 +298,4 @@ void GetProfileStringAnsi(const std::string& section, const std::string& key, co
   const std::size_t count = std::min(value.size(), static_cast<std::size_t>(bufferSize) - 1);
   std::memcpy(buffer, value.data(), count);
   buffer[count] = '\0';
-}
-
-// --- The page file --------------------------------------------------------------
-
-PageFile* OpenPageFile(const std::u16string& path) {
-  auto* file = new PageFile;
-  file->PagePath = path;
-  file->Target = ResolveTarget(Utf8FromWide(path));
-  mode_t mode = NewFileMode();
-  CheckReplaceable(*file, mode);
-
-  // The new page is written beside the old one under a hidden name and
-  // takes its place only when it is complete.
-  std::string partial = DirectoryOf(file->Target) + "/.velmora-page-XXXXXX";
-  file->Descriptor = mkostemp(partial.data(), O_CLOEXEC);
-  if (file->Descriptor < 0) FailRun(CannotCreatePageReport, path, errno);
-  file->Partial = partial;
-  SetFailCleanup(RemovePartialPage, file);
-  if (fchmod(file->Descriptor, mode) != 0) FailRun(CannotCreatePageReport, path, errno);
-  return file;
-}
-
-void ReservePageBytes(PageFile* file, uint64_t count) {
-#ifdef __linux__
-  // The room is set aside past the end of the file, which stays as long as
-  // what has been written: a page cut short by a failure never shows the
-  // reserved room as content. On ext4 this spares each written block its
-  // own allocation, a sixth of the time a large page takes to write.
-  if (count == 0 || count > static_cast<uint64_t>(INT64_MAX)) return;
-  if (fallocate(file->Descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(count)) == 0) {
-    file->Reserved = count;
-  } else {
-    // A file system that ran out of room half way may keep what it found;
-    // the file is still empty, and cutting it to nothing gives that back.
-    CutFileTo(file->Descriptor, 0);
-  }
-#else
-  (void)file;
-  (void)count;
-#endif
-}
-
-void WritePageBytes(PageFile* file, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = write(file->Descriptor, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) FailRun(CannotWritePageReport, file->PagePath, written < 0 ? errno : EIO);
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-    file->Written += static_cast<uint64_t>(written);
-  }
-}
-
-void ClosePageFile(PageFile* file) {
-  const int descriptor = file->Descriptor;
-  // Room set aside beyond the page's end would stay allocated to the file
-  // for good; cutting the file at its own length gives it back. Failing to
-  // is no fault of the page, which is complete.
-  if (file->Reserved > file->Written) CutFileTo(descriptor, file->Written);
-  file->Descriptor = -1;
-  if (close(descriptor) != 0) FailRun(CannotWritePageReport, file->PagePath, errno);
-  if (rename(file->Partial.c_str(), file->Target.c_str()) != 0) FailRun(CannotWritePageReport, file->PagePath, errno);
-  SetFailCleanup(nullptr, nullptr);
-  delete file;
 }

@@ -1,0 +1,407 @@
+// The POSIX side's file paths, file identity and its one policy for
+// replacing a file, used by the page and by velmora-check's .non files.
+
+#include "platform/posix/FilesPosix.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "core/FailRun.h"
+#include "core/Utf.h"
+#include "platform/Platform.h"
+#include "platform/Reports.h"
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::size_t FindFileNameStart(std::u16string_view path) {
+  const std::size_t slash = path.rfind(u'/');
+  return slash == std::u16string_view::npos ? 0 : slash + 1;
+}
+
+bool IsSameFile(const std::u16string& first, const std::u16string& second) {
+  struct stat a, b;
+  if (stat(Utf8FromWide(first).c_str(), &a) != 0 || stat(Utf8FromWide(second).c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+namespace {
+
+// --- Links ------------------------------------------------------------------
+
+// The kernel's rule for links in shared folders (fs.protected_symlinks): a
+// link in a folder that is sticky and writable by others is followed only
+// when the user following it, or the folder's owner, owns the link. The
+// rename that puts the new file in place never follows a link, so the rule
+// would not apply by itself: it is applied here.
+bool MayFollowLink(const struct stat& link, const std::string& folder) {
+  if (link.st_uid == geteuid()) return true;
+  struct stat parent;
+  if (stat(folder.c_str(), &parent) != 0) return false;
+  const bool shared = (parent.st_mode & S_ISVTX) != 0 && (parent.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == parent.st_uid;
+}
+
+bool ReadLink(const std::string& path, std::string& destination) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length < 0) return false;
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      destination.assign(buffer.data(), static_cast<std::size_t>(length));
+      return true;
+    }
+    if (buffer.size() >= (std::size_t{1} << 16)) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Where the new file goes: the path itself, or the file its links lead to,
+// each link checked by the kernel's rule. A chain that leads to no file ends
+// at the path itself, whose link the new file then replaces.
+bool ResolveTarget(const std::string& path, std::string& target, ReplaceFailure& failure) {
+  constexpr int MaxLinks = 40;  // the kernel's own limit
+  std::string current = path;
+  for (int followed = 0; followed <= MaxLinks; ++followed) {
+    struct stat status;
+    if (lstat(current.c_str(), &status) != 0) {
+      target = followed == 0 || errno != ENOENT ? current : path;
+      return true;
+    }
+    if (!S_ISLNK(status.st_mode)) {
+      target = current;
+      return true;
+    }
+    const std::string folder = DirectoryOf(current);
+    if (!MayFollowLink(status, folder)) {
+      failure = {ReplaceStep::Create, 0, UntrustedLinkReport};
+      return false;
+    }
+    std::string destination;
+    if (!ReadLink(current, destination)) {
+      failure = {ReplaceStep::Create, errno, nullptr};
+      return false;
+    }
+    current = !destination.empty() && destination.front() == '/' ? destination : folder + "/" + destination;
+  }
+  failure = {ReplaceStep::Create, ELOOP, nullptr};
+  return false;
+}
+
+// An existing file must be one the user may write, as opening it for output
+// would demand: not a directory, not read-only. Its mode carries over to
+// the new file; a new file gets the mode the umask allows.
+bool CheckReplaceable(const std::string& target, mode_t& mode, ReplaceFailure& failure) {
+  struct stat status;
+  if (stat(target.c_str(), &status) != 0) {
+    if (errno == ENOENT) {
+      const mode_t mask = umask(0);
+      umask(mask);
+      mode = 0666 & ~mask;
+      return true;
+    }
+    failure = {ReplaceStep::Create, errno, nullptr};
+    return false;
+  }
+  int error = 0;
+  if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = EINVAL;
+  } else if ((status.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) {
+    // Write bits are tested as well as access(): the superuser passes
+    // access() for any file, but a read-only file is still not replaced.
+    error = EACCES;
+  }
+  if (error != 0) {
+    failure = {ReplaceStep::Create, error, nullptr};
+    return false;
+  }
+  mode = status.st_mode & 07777;
+  return true;
+}
+
+// --- Interruption -------------------------------------------------------------
+//
+// While the new file has a name (the named way, and the moment between
+// naming an unnamed file and renaming it), SIGINT, SIGTERM and SIGHUP remove
+// it before the process ends as the signal would have ended it. A signal
+// the process ignores (SIGHUP under nohup) stays ignored.
+
+constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction PreviousActions[std::size(CleanupSignals)];
+const char* volatile NamedPartial = nullptr;
+
+extern "C" void RemoveNamedPartialAndEnd(int signalNumber) {
+  const char* name = NamedPartial;
+  if (name != nullptr) unlink(name);
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(signalNumber, &standard, nullptr);
+  // Blocked while this handler runs; delivered, with its default action,
+  // as soon as it returns.
+  raise(signalNumber);
+}
+
+// The cleanup signals held back while a file is named and the cleanup
+// armed, so that none falls between the two; a held signal arrives after.
+sigset_t HoldCleanupSignals() {
+  sigset_t held, previous;
+  sigemptyset(&held);
+  for (const int signalNumber : CleanupSignals) sigaddset(&held, signalNumber);
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  return previous;
+}
+
+void ReleaseCleanupSignals(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+
+void ArmInterruptCleanup(const std::string& partial) {
+  NamedPartial = partial.c_str();
+  struct sigaction cleanup {};
+  cleanup.sa_handler = RemoveNamedPartialAndEnd;
+  sigemptyset(&cleanup.sa_mask);
+  for (const int signalNumber : CleanupSignals) sigaddset(&cleanup.sa_mask, signalNumber);
+  for (std::size_t i = 0; i < std::size(CleanupSignals); ++i) {
+    sigaction(CleanupSignals[i], &cleanup, &PreviousActions[i]);
+    if (PreviousActions[i].sa_handler == SIG_IGN) sigaction(CleanupSignals[i], &PreviousActions[i], nullptr);
+  }
+}
+
+void DisarmInterruptCleanup() {
+  for (std::size_t i = 0; i < std::size(CleanupSignals); ++i) sigaction(CleanupSignals[i], &PreviousActions[i], nullptr);
+  NamedPartial = nullptr;
+}
+
+// --- The new file ------------------------------------------------------------------
+
+// A hidden name beside the target that no file has yet, tried in turn.
+std::string PartialName(const std::string& folder, unsigned attempt) {
+  static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const uint64_t mixed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 20) ^ attempt;
+    for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mixed >> (8 * i));
+  }
+  std::string name = folder + "/.velmora-page-";
+  for (const unsigned char byte : random) name += Letters[byte % (sizeof Letters - 1)];
+  return name;
+}
+
+bool OpenUnnamed(Replacement& file, const std::string& folder, mode_t mode) {
+#ifdef O_TMPFILE
+  file.Descriptor = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (file.Descriptor >= 0) file.Kind = PartialKind::Unnamed;
+  return file.Descriptor >= 0;
+#else
+  (void)file, (void)folder, (void)mode;
+  return false;
+#endif
+}
+
+bool OpenNamed(Replacement& file, const std::string& folder, ReplaceFailure& failure) {
+  std::string partial = folder + "/.velmora-page-XXXXXX";
+  const sigset_t previous = HoldCleanupSignals();
+  file.Descriptor = mkostemp(partial.data(), O_CLOEXEC);
+  const int error = errno;
+  if (file.Descriptor >= 0) {
+    file.Kind = PartialKind::Named;
+    file.Partial = std::move(partial);
+    ArmInterruptCleanup(file.Partial);
+  }
+  ReleaseCleanupSignals(previous);
+  if (file.Descriptor < 0) failure = {ReplaceStep::Create, error, nullptr};
+  return file.Descriptor >= 0;
+}
+
+// Links the unnamed file to `name`; false with errno set when it cannot.
+bool LinkUnnamed(int descriptor, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  // Without /proc, the descriptor itself (this needs CAP_DAC_READ_SEARCH).
+  return errno == ENOENT && linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Gives the complete unnamed file a hidden name beside the target, so that
+// rename can put it in place over an earlier file in one step.
+bool NameUnnamed(Replacement& file, ReplaceFailure& failure) {
+  const std::string folder = DirectoryOf(file.Target);
+  int error = EEXIST;
+  for (unsigned attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    std::string partial = PartialName(folder, attempt);
+    const sigset_t previous = HoldCleanupSignals();
+    const bool linked = LinkUnnamed(file.Descriptor, partial);
+    error = linked ? 0 : errno;
+    if (linked) {
+      file.Kind = PartialKind::Named;
+      file.Partial = std::move(partial);
+      ArmInterruptCleanup(file.Partial);
+    }
+    ReleaseCleanupSignals(previous);
+  }
+  if (error != 0) failure = {ReplaceStep::Write, error, nullptr};
+  return error == 0;
+}
+
+// Cuts the file to `length` bytes, giving back any room set aside beyond.
+// Only room is at stake, never content, so a failure is let pass.
+void CutFileTo(int descriptor, uint64_t length) {
+  const int result = ftruncate(descriptor, static_cast<off_t>(length));
+  (void)result;
+}
+
+}  // namespace
+
+bool BeginReplacement(Replacement& file, const std::string& path, ReplaceFailure& failure, bool allowUnnamed) {
+  mode_t mode = 0;
+  if (!ResolveTarget(path, file.Target, failure) || !CheckReplaceable(file.Target, mode, failure)) return false;
+  const std::string folder = DirectoryOf(file.Target);
+  // Where the file system refuses unnamed files, the named way; its own
+  // failure is the one reported.
+  if (!(allowUnnamed && OpenUnnamed(file, folder, mode)) && !OpenNamed(file, folder, failure)) return false;
+  if (fchmod(file.Descriptor, mode) != 0) {
+    failure = {ReplaceStep::Create, errno, nullptr};
+    return false;
+  }
+  return true;
+}
+
+void ReserveReplacementBytes(Replacement& file, uint64_t count) {
+#ifdef __linux__
+  // The room is set aside past the end of the file, which stays as long as
+  // what has been written: a file cut short by a failure never shows the
+  // reserved room as content. On ext4 this spares each written block its
+  // own allocation, a sixth of the time a large page takes to write.
+  if (count == 0 || count > static_cast<uint64_t>(INT64_MAX)) return;
+  if (fallocate(file.Descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(count)) == 0) {
+    file.Reserved = count;
+  } else {
+    // A file system that ran out of room half way may keep what it found;
+    // the file is still empty, and cutting it to nothing gives that back.
+    CutFileTo(file.Descriptor, 0);
+  }
+#else
+  (void)file;
+  (void)count;
+#endif
+}
+
+bool WriteReplacement(Replacement& file, const char* bytes, std::size_t count, ReplaceFailure& failure) {
+  while (count > 0) {
+    const ssize_t written = write(file.Descriptor, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      failure = {ReplaceStep::Write, written < 0 ? errno : EIO, nullptr};
+      return false;
+    }
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+    file.Written += static_cast<uint64_t>(written);
+  }
+  return true;
+}
+
+bool CommitReplacement(Replacement& file, ReplaceFailure& failure) {
+  // Room set aside beyond the file's end would stay allocated to it for
+  // good; cutting the file at its own length gives it back. Failing to is
+  // no fault of the file, which is complete.
+  if (file.Reserved > file.Written) CutFileTo(file.Descriptor, file.Written);
+  if (file.Kind == PartialKind::Unnamed && !NameUnnamed(file, failure)) return false;
+  const int descriptor = file.Descriptor;
+  file.Descriptor = -1;
+  if (close(descriptor) != 0 || rename(file.Partial.c_str(), file.Target.c_str()) != 0) {
+    failure = {ReplaceStep::Write, errno, nullptr};
+    return false;
+  }
+  DisarmInterruptCleanup();
+  file.Partial.clear();
+  return true;
+}
+
+void AbandonReplacement(Replacement& file) {
+  if (file.Descriptor >= 0) close(file.Descriptor);
+  file.Descriptor = -1;
+  if (!file.Partial.empty()) {
+    unlink(file.Partial.c_str());
+    DisarmInterruptCleanup();
+    file.Partial.clear();
+  }
+}
+
+// --- The page file and other files ------------------------------------------------------
+
+struct PageFile {
+  std::u16string PagePath;  // as the run names it, for reports
+  Replacement File;
+};
+
+namespace {
+
+void RemovePartialPage(void* context) { AbandonReplacement(static_cast<PageFile*>(context)->File); }
+
+[[noreturn]] void FailPage(const PageFile& file, const ReplaceFailure& failure) {
+  const char16_t* report = failure.Report != nullptr                 ? failure.Report
+                           : failure.Step == ReplaceStep::Create ? CannotCreatePageReport
+                                                                 : CannotWritePageReport;
+  FailRun(report, file.PagePath, failure.Error);
+}
+
+std::u16string DescribeFailure(const ReplaceFailure& failure) {
+  return failure.Report != nullptr ? std::u16string(failure.Report) : DescribeSystemError(failure.Error);
+}
+
+}  // namespace
+
+PageFile* OpenPageFile(const std::u16string& path) {
+  auto* file = new PageFile;
+  file->PagePath = path;
+  // From here until the page is in place, a failure removes what there is
+  // of it.
+  SetFailCleanup(RemovePartialPage, file);
+  ReplaceFailure failure;
+  if (!BeginReplacement(file->File, Utf8FromWide(path), failure)) FailPage(*file, failure);
+  return file;
+}
+
+void ReservePageBytes(PageFile* file, uint64_t count) { ReserveReplacementBytes(file->File, count); }
+
+void WritePageBytes(PageFile* file, const char* bytes, std::size_t count) {
+  ReplaceFailure failure;
+  if (!WriteReplacement(file->File, bytes, count, failure)) FailPage(*file, failure);
+}
+
+void ClosePageFile(PageFile* file) {
+  ReplaceFailure failure;
+  if (!CommitReplacement(file->File, failure)) FailPage(*file, failure);
+  SetFailCleanup(nullptr, nullptr);
+  delete file;
+}
+
+std::u16string ReplaceFileBytes(const std::u16string& path, std::string_view bytes) {
+  Replacement file;
+  ReplaceFailure failure;
+  if (BeginReplacement(file, Utf8FromWide(path), failure) &&
+      WriteReplacement(file, bytes.data(), bytes.size(), failure) && CommitReplacement(file, failure)) {
+    return {};
+  }
+  AbandonReplacement(file);
+  return DescribeFailure(failure);
+}
