@@ -132,10 +132,9 @@ void PutEqualCells(PageOutput& out, const CellGroups<PaddedSize>& groups, std::s
     char* at = out.Buffer.get() + out.Used;
     std::size_t i = 0;
     for (; i + CellsPerGroup <= cells.size(); i += CellsPerGroup) {
-      const std::size_t entry = std::size_t{ShowsAsFilledCell(cells[i])} |
-                                std::size_t{ShowsAsFilledCell(cells[i + 1])} << 1 |
-                                std::size_t{ShowsAsFilledCell(cells[i + 2])} << 2 |
-                                std::size_t{ShowsAsFilledCell(cells[i + 3])} << 3;
+      const std::size_t entry =
+          std::size_t{ShowsAsFilledCell(cells[i])} | std::size_t{ShowsAsFilledCell(cells[i + 1])} << 1 |
+          std::size_t{ShowsAsFilledCell(cells[i + 2])} << 2 | std::size_t{ShowsAsFilledCell(cells[i + 3])} << 3;
       std::memcpy(at, groups.Entries[entry], GroupBytes);
       at += CellsPerGroup * lineSize;
     }

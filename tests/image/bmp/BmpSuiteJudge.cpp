@@ -55,8 +55,7 @@ std::map<std::string, std::vector<std::string>> ReadTsv(const std::string& path)
 }
 
 const std::map<std::string, std::vector<std::string>>& Comparison() {
-  static const std::map<std::string, std::vector<std::string>> comparison =
-      ReadTsv(SuiteDir() + "/comparison.tsv");
+  static const std::map<std::string, std::vector<std::string>> comparison = ReadTsv(SuiteDir() + "/comparison.tsv");
   return comparison;
 }
 
@@ -98,11 +97,11 @@ std::string ReferenceFor(const std::string& key) {
 }
 
 const std::map<std::string, BmpStatus> ExpectedRefusals = {
-    {"q/pal1huffmsb.bmp", BmpStatus::UnsupportedHeader},     // OS/2 2.x header, Huffman 1D
-    {"q/pal2.bmp", BmpStatus::BadBitCount},                  // 2 bits per pixel
+    {"q/pal1huffmsb.bmp", BmpStatus::UnsupportedHeader},  // OS/2 2.x header, Huffman 1D
+    {"q/pal2.bmp", BmpStatus::BadBitCount},               // 2 bits per pixel
     {"q/pal2color.bmp", BmpStatus::BadBitCount},
-    {"q/pal8os2v2-16.bmp", BmpStatus::UnsupportedHeader},    // OS/2 2.x, 16 bytes
-    {"q/pal8os2v2-sz.bmp", BmpStatus::UnsupportedHeader},    // OS/2 2.x, 64 bytes
+    {"q/pal8os2v2-16.bmp", BmpStatus::UnsupportedHeader},  // OS/2 2.x, 16 bytes
+    {"q/pal8os2v2-sz.bmp", BmpStatus::UnsupportedHeader},  // OS/2 2.x, 64 bytes
     {"q/pal8os2v2.bmp", BmpStatus::UnsupportedHeader},
     {"q/rgb24jpeg.bmp", BmpStatus::UnsupportedCompression},  // BI_JPEG
     {"q/rgb24png.bmp", BmpStatus::UnsupportedCompression},   // BI_PNG
@@ -111,10 +110,10 @@ const std::map<std::string, BmpStatus> ExpectedRefusals = {
     {"q/rgba32h56.bmp", BmpStatus::UnsupportedHeader},       // 56-byte header
     {"q/rgba64.bmp", BmpStatus::BadBitCount},                // 64 bits per pixel
     {"b/badbitcount.bmp", BmpStatus::BadBitCount},
-    {"b/badheadersize.bmp", BmpStatus::BadHeaderSize},       // 66-byte header
+    {"b/badheadersize.bmp", BmpStatus::BadHeaderSize},  // 66-byte header
     {"b/badplanes.bmp", BmpStatus::BadPlanes},
-    {"b/badwidth.bmp", BmpStatus::BadDimensions},            // negative width
-    {"b/reallybig.bmp", BmpStatus::TooLarge},                // 3000000 x 2000000
+    {"b/badwidth.bmp", BmpStatus::BadDimensions},  // negative width
+    {"b/reallybig.bmp", BmpStatus::TooLarge},      // 3000000 x 2000000
 };
 
 const std::map<std::string, WineDefect> WineDefects = {
@@ -209,13 +208,13 @@ struct CompareResult {
   std::string FirstMismatch;
 };
 
-CompareResult ComparePixels(const Grid& ours, const Grid& theirs, std::array<int, 3> tolerance,
-                            bool skipTransparent, uint32_t (*adjustOurs)(uint32_t) = nullptr) {
+CompareResult ComparePixels(const Grid& ours, const Grid& theirs, std::array<int, 3> tolerance, bool skipTransparent,
+                            uint32_t (*adjustOurs)(uint32_t) = nullptr) {
   CompareResult result;
   if (ours.Width != theirs.Width || ours.Height != theirs.Height) {
     result.Same = false;
-    result.FirstMismatch = "size " + std::to_string(ours.Width) + "x" + std::to_string(ours.Height) +
-                           " vs " + std::to_string(theirs.Width) + "x" + std::to_string(theirs.Height);
+    result.FirstMismatch = "size " + std::to_string(ours.Width) + "x" + std::to_string(ours.Height) + " vs " +
+                           std::to_string(theirs.Width) + "x" + std::to_string(theirs.Height);
     return result;
   }
   for (int32_t y = 0; y < ours.Height; ++y) {
@@ -236,8 +235,8 @@ CompareResult ComparePixels(const Grid& ours, const Grid& theirs, std::array<int
       if (differs) ++result.Differing;
       if (outside && result.Same) {
         result.Same = false;
-        result.FirstMismatch = "first mismatch at x=" + std::to_string(x) + " y=" + std::to_string(y) +
-                               ": ours " + Hex(mine) + ", theirs " + Hex(other);
+        result.FirstMismatch = "first mismatch at x=" + std::to_string(x) + " y=" + std::to_string(y) + ": ours " +
+                               Hex(mine) + ", theirs " + Hex(other);
       }
     }
   }
@@ -322,8 +321,8 @@ Verdict JudgeRefusal(Verdict v, const OracleLine& oracle, BmpStatus status, cons
     return Fail(std::move(v), "refused file missing from the test's table of refusal reasons");
   }
   if (expected->second != status) {
-    return Fail(std::move(v), std::string("refused for the wrong reason: ") + BmpStatusName(status) +
-                                  ", expected " + BmpStatusName(expected->second));
+    return Fail(std::move(v), std::string("refused for the wrong reason: ") + BmpStatusName(status) + ", expected " +
+                                  BmpStatusName(expected->second));
   }
   return Pass(std::move(v), std::string("refused, as Windows (") + DescribeBmpStatus(status) + ")");
 }
@@ -351,8 +350,8 @@ Verdict JudgeAgainstReferenceForWineFault(Verdict v, const Pictures& pictures, c
     const uint32_t mine = ours.Pixels[i];
     const uint32_t theirs = pictures.Windows.Pixels[i];
     if (mine == theirs) continue;
-    const bool explained = defect.Fault == WineFault::AllBlack ? theirs == 0
-                                                               : mine == 0x330000u;  // colour-table entry 1, (51,0,0)
+    const bool explained =
+        defect.Fault == WineFault::AllBlack ? theirs == 0 : mine == 0x330000u;  // colour-table entry 1, (51,0,0)
     if (!explained) {
       return Fail(std::move(v), "the oracle differs beyond the known Wine fault at pixel " + std::to_string(i) +
                                     ": ours " + Hex(mine) + ", Windows " + Hex(theirs));
@@ -361,8 +360,8 @@ Verdict JudgeAgainstReferenceForWineFault(Verdict v, const Pictures& pictures, c
   if (vsWindows.Same) {
     return Fail(std::move(v), "the oracle now agrees with us; remove the file from the Wine-fault table");
   }
-  return Pass(std::move(v), "= reference; Wine differs at " + std::to_string(vsWindows.Differing) + " px (" +
-                                defect.Why + ")");
+  return Pass(std::move(v),
+              "= reference; Wine differs at " + std::to_string(vsWindows.Differing) + " px (" + defect.Why + ")");
 }
 
 // Whether a file has 16 bits per pixel behind a header other than the
@@ -452,8 +451,7 @@ Verdict Judge(const std::string& folder, const std::string& name) {
     return Fail(std::move(v), "no line in oracle.tsv");
   }
   const OracleLine& oracle = oracleLine->second;
-  v.Windows = oracle.Accepted ? "ok " + std::to_string(oracle.Width) + "x" + std::to_string(oracle.Height)
-                              : "refused";
+  v.Windows = oracle.Accepted ? "ok " + std::to_string(oracle.Width) + "x" + std::to_string(oracle.Height) : "refused";
 
   std::vector<uint8_t> file;
   if (!ReadWholeFile(SuiteDir() + "/" + v.Key, file)) return Fail(std::move(v), "cannot read the file");
@@ -546,8 +544,7 @@ void WriteConformanceDocument(std::ostream& out, const std::vector<Verdict>& ver
          "|---|---|---|---|---|---|\n";
   for (const Verdict& v : verdicts) {
     out << "| " << v.Key << " | " << EscapeCell(v.Ours) << " | " << EscapeCell(v.Windows) << " | "
-        << EscapeCell(v.Reference) << " | "
-        << EscapeCell(v.Pass ? v.Judgement : "**FAIL**: " + v.Detail) << " | "
+        << EscapeCell(v.Reference) << " | " << EscapeCell(v.Pass ? v.Judgement : "**FAIL**: " + v.Detail) << " | "
         << EscapeCell(ComparisonNote(v.Key)) << " |\n";
   }
 }

@@ -58,7 +58,7 @@ extern const std::map<std::string, WineDefect> WineDefects;
 
 // The judgement of one file.
 struct Verdict {
-  std::string Key;        // folder/file
+  std::string Key;  // folder/file
   bool Pass = false;
   std::string Ours;       // "127x64" or the refusal
   std::string Windows;    // the oracle's result
