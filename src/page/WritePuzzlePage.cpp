@@ -132,15 +132,16 @@ void PutEqualCells(PageOutput& out, const CellGroups<PaddedSize>& groups, std::s
     char* at = out.Buffer.get() + out.Used;
     std::size_t i = 0;
     for (; i + CellsPerGroup <= cells.size(); i += CellsPerGroup) {
-      const std::size_t entry = std::size_t{cells[i] > 0} | std::size_t{cells[i + 1] > 0} << 1 |
-                                std::size_t{cells[i + 2] > 0} << 2 | std::size_t{cells[i + 3] > 0} << 3;
+      const std::size_t entry =
+          std::size_t{ShowsAsFilledCell(cells[i])} | std::size_t{ShowsAsFilledCell(cells[i + 1])} << 1 |
+          std::size_t{ShowsAsFilledCell(cells[i + 2])} << 2 | std::size_t{ShowsAsFilledCell(cells[i + 3])} << 3;
       std::memcpy(at, groups.Entries[entry], GroupBytes);
       at += CellsPerGroup * lineSize;
     }
     // The last few cells one line at a time, from the all-empty and
     // all-filled entries.
     for (; i < cells.size(); ++i) {
-      std::memcpy(at, groups.Entries[cells[i] > 0 ? std::size(groups.Entries) - 1 : 0], PaddedSize);
+      std::memcpy(at, groups.Entries[ShowsAsFilledCell(cells[i]) ? std::size(groups.Entries) - 1 : 0], PaddedSize);
       at += lineSize;
     }
     out.Used += cells.size() * lineSize;
@@ -200,7 +201,7 @@ void PutSolutionTable(PageOutput& out, const EncodedPieces& pieces, const CellGr
     PutEqualSolutionTable<64>(out, pieces, cells);
   } else {
     PutTable(out, pieces, cells, [&](std::span<const int32_t> row) {
-      for (const int32_t cell : row) Put(out, cell > 0 ? pieces.FillCell : pieces.EmptyCell);
+      for (const int32_t cell : row) Put(out, ShowsAsFilledCell(cell) ? pieces.FillCell : pieces.EmptyCell);
     });
   }
 }

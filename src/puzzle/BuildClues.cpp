@@ -43,7 +43,7 @@ std::vector<T> NewArray(std::size_t count) {
   }
 }
 
-// Bit x % 64 of word x / 64 is set when cell x is filled (value 1); the bits
+// Bit x % 64 of word x / 64 is set when cell x is filled (IsFilledCell); the bits
 // past the row's end are clear. Eight cells at a time are turned into bytes
 // of 0 or 1 and gathered into one byte of bits by a multiplication.
 void FilledBits(std::span<const int32_t> row, std::span<uint64_t> words) {
@@ -51,7 +51,7 @@ void FilledBits(std::span<const int32_t> row, std::span<uint64_t> words) {
   for (std::size_t w = 0; w < words.size(); ++w) {
     const std::span<const int32_t> cells = row.subspan(w * WordBits, std::min(WordBits, row.size() - w * WordBits));
     uint8_t filled[WordBits] = {};
-    for (std::size_t i = 0; i < cells.size(); ++i) filled[i] = cells[i] == 1 ? 1 : 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) filled[i] = IsFilledCell(cells[i]) ? 1 : 0;
     uint64_t word = 0;
     for (std::size_t byte = 0; byte < WordBits / 8; ++byte) {
       uint64_t eight = 0;

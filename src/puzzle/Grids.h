@@ -17,13 +17,27 @@ struct PixelGrid {
   std::vector<uint32_t> Values;
 };
 
-// One cell per pixel, same shape and index as its PixelGrid: 1 = filled,
-// 0 = empty.
+// One cell per pixel, same shape and index as its PixelGrid, each
+// FilledCellValue or EmptyCellValue.
 struct CellGrid {
   int32_t Width = 0;
   int32_t Height = 0;
   std::vector<int32_t> Values;
 };
+
+// The two values a cell holds; ThresholdCells writes no other.
+inline constexpr int32_t FilledCellValue = 1;
+inline constexpr int32_t EmptyCellValue = 0;
+
+// Whether a cell is filled, as the clues count it: FilledCellValue and
+// nothing else.
+inline constexpr bool IsFilledCell(int32_t cell) { return cell == FilledCellValue; }
+
+// Whether the solution table colours a cell as filled: any value above
+// EmptyCellValue. On a grid of the two values alone, as every run makes,
+// this is IsFilledCell; the page has always read other values by their
+// sign, and its tests keep it so.
+inline constexpr bool ShowsAsFilledCell(int32_t cell) { return cell > EmptyCellValue; }
 
 // The clue of every row (index 0 = top) or every column (0 = left): an HTML
 // fragment the page carries unchanged, never empty.

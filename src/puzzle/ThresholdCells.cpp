@@ -14,7 +14,7 @@ void ThresholdCells(const PixelGrid& pixels, CellGrid& cells) {
     for (std::size_t x = 0; x < pixelRow.size(); ++x) {
       const uint32_t value = pixelRow[x];
       const uint32_t sum = ((value >> 16) & 0xFF) + ((value >> 8) & 0xFF) + (value & 0xFF);
-      cellRow[x] = sum > FillThreshold ? 0 : 1;
+      cellRow[x] = sum > FillThreshold ? EmptyCellValue : FilledCellValue;
     }
   }
   cells = std::move(fresh);

@@ -93,8 +93,9 @@ struct RawHeader {
   std::array<uint32_t, 3> HeaderMasks{};
 };
 
-BmpStatus ReadHeaders(std::span<const uint8_t> file, RawHeader& header) {
-  ByteReader reader(file);
+// The file header: the magic, then bfOffBits. bfSize and the reserved words
+// are ignored, as Windows ignores them.
+BmpStatus ReadFileHeader(ByteReader& reader, RawHeader& header) {
   uint8_t b0 = 0;
   uint8_t b1 = 0;
   if (!reader.ReadU8(b0) || !reader.ReadU8(b1)) return BmpStatus::Truncated;
@@ -104,12 +105,16 @@ BmpStatus ReadHeaders(std::span<const uint8_t> file, RawHeader& header) {
   uint16_t reserved1 = 0;
   uint16_t reserved2 = 0;
   if (!reader.ReadU32Le(fileSize) || !reader.ReadU16Le(reserved1) ||
-      !reader.ReadU16Le(reserved2) || !reader.ReadU32Le(header.OffBits) ||
-      !reader.ReadU32Le(header.HeaderSize)) {
+      !reader.ReadU16Le(reserved2) || !reader.ReadU32Le(header.OffBits)) {
     return BmpStatus::Truncated;
   }
-  // bfSize and the reserved words are ignored, as Windows ignores them.
+  return BmpStatus::Ok;
+}
 
+// The info header's first field, its size, which says which header follows;
+// the whole of that header must be in the file.
+BmpStatus ReadInfoHeaderSize(ByteReader& reader, RawHeader& header) {
+  if (!reader.ReadU32Le(header.HeaderSize)) return BmpStatus::Truncated;
   const uint32_t size = header.HeaderSize;
   if (IsRefusedHeaderSize(size)) return BmpStatus::UnsupportedHeader;
   if (size != CoreHeaderSize && size != InfoHeaderSize && size != V4HeaderSize &&
@@ -117,20 +122,26 @@ BmpStatus ReadHeaders(std::span<const uint8_t> file, RawHeader& header) {
     return BmpStatus::BadHeaderSize;
   }
   if (reader.Remaining() < size - 4) return BmpStatus::Truncated;
+  return BmpStatus::Ok;
+}
 
-  if (size == CoreHeaderSize) {
-    // 16-bit unsigned sizes: an OS/2 1.x picture is always bottom-up.
-    uint16_t width = 0;
-    uint16_t height = 0;
-    reader.ReadU16Le(width);
-    reader.ReadU16Le(height);
-    reader.ReadU16Le(header.Planes);
-    reader.ReadU16Le(header.BitCount);
-    header.Width = width;
-    header.Height = height;
-    return BmpStatus::Ok;
-  }
+// The 12-byte OS/2 1.x header, whose bytes ReadInfoHeaderSize has checked.
+// Its sizes are 16-bit and unsigned: an OS/2 1.x picture is always
+// bottom-up.
+void ReadCoreHeader(ByteReader& reader, RawHeader& header) {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  reader.ReadU16Le(width);
+  reader.ReadU16Le(height);
+  reader.ReadU16Le(header.Planes);
+  reader.ReadU16Le(header.BitCount);
+  header.Width = width;
+  header.Height = height;
+}
 
+// A 40-byte header or a V4/V5 one, whose bytes ReadInfoHeaderSize has
+// checked; V4 and V5 also carry the bit-field masks.
+void ReadInfoHeader(ByteReader& reader, RawHeader& header) {
   int32_t width = 0;
   int32_t height = 0;
   uint32_t xDensity = 0;
@@ -148,9 +159,24 @@ BmpStatus ReadHeaders(std::span<const uint8_t> file, RawHeader& header) {
   reader.ReadU32Le(clrImportant);
   header.Width = width;
   header.Height = height;
-  if (size >= V4HeaderSize) {
+  if (header.HeaderSize >= V4HeaderSize) {
     header.HasHeaderMasks = true;
     for (uint32_t& mask : header.HeaderMasks) reader.ReadU32Le(mask);
+  }
+}
+
+BmpStatus ReadHeaders(std::span<const uint8_t> file, RawHeader& header) {
+  ByteReader reader(file);
+  if (const BmpStatus status = ReadFileHeader(reader, header); status != BmpStatus::Ok) {
+    return status;
+  }
+  if (const BmpStatus status = ReadInfoHeaderSize(reader, header); status != BmpStatus::Ok) {
+    return status;
+  }
+  if (header.HeaderSize == CoreHeaderSize) {
+    ReadCoreHeader(reader, header);
+  } else {
+    ReadInfoHeader(reader, header);
   }
   return BmpStatus::Ok;
 }
@@ -199,19 +225,20 @@ BmpStatus ChooseKind(uint16_t bitCount, uint32_t compression, PixelKind& kind) {
   }
 }
 
-}  // namespace
+// What the checks have found so far. Each step below reads the headers and
+// what the steps before it found, and adds its own part.
+struct HeaderCheck {
+  RawHeader Header;
+  size_t HeadersEnd = 0;  // past the headers and any bit-field masks after them
+  size_t TableEnd = 0;    // past the colour table, as long as the header says
+  BmpLayout Layout;
+};
 
-BmpStatus ValidateBmp(std::span<const uint8_t> file, BmpLayout& layout) {
-  return ValidateBmp(file, file.size(), layout);
-}
-
-BmpStatus ValidateBmp(std::span<const uint8_t> head, size_t fileSize, BmpLayout& layout) {
-  // Every byte the checks read lies within the first BmpHeadBytes.
-  if (head.size() < std::min(fileSize, BmpHeadBytes)) return BmpStatus::Truncated;
-  const std::span<const uint8_t> file = head.first(std::min(head.size(), fileSize));
-  RawHeader header;
-  if (const BmpStatus status = ReadHeaders(file, header); status != BmpStatus::Ok) return status;
-
+// Width, height and orientation: a width above 0, a height that is neither
+// 0 nor INT32_MIN (negative meaning top-down), and a 32-bit surface of at
+// most MaxSurfaceBytes.
+BmpStatus ProcessDimensions(HeaderCheck& check) {
+  const RawHeader& header = check.Header;
   if (header.Width <= 0 || header.Height == 0 ||
       header.Height == std::numeric_limits<int32_t>::min()) {
     return BmpStatus::BadDimensions;
@@ -221,43 +248,62 @@ BmpStatus ValidateBmp(std::span<const uint8_t> head, size_t fileSize, BmpLayout&
   if (static_cast<uint64_t>(header.Width) * static_cast<uint64_t>(height) * 4u > MaxSurfaceBytes) {
     return BmpStatus::TooLarge;
   }
-  if (header.Planes != 1) return BmpStatus::BadPlanes;
+  check.Layout.Width = static_cast<int32_t>(header.Width);
+  check.Layout.Height = static_cast<int32_t>(height);
+  check.Layout.TopDown = topDown;
+  return BmpStatus::Ok;
+}
 
-  PixelKind kind = PixelKind::Indexed8;
-  if (const BmpStatus status = ChooseKind(header.BitCount, header.Compression, kind);
-      status != BmpStatus::Ok) {
-    return status;
-  }
+BmpStatus ProcessPlanes(const HeaderCheck& check) {
+  return check.Header.Planes == 1 ? BmpStatus::Ok : BmpStatus::BadPlanes;
+}
 
-  size_t headersEnd = FileHeaderSize + header.HeaderSize;  // fits: checked by ReadHeaders
+// Depth and compression, and so the row loop.
+BmpStatus ProcessPixelKind(HeaderCheck& check) {
+  const RawHeader& header = check.Header;
+  check.Layout.BitCount = header.BitCount;
+  return ChooseKind(header.BitCount, header.Compression, check.Layout.Kind);
+}
 
-  // Bit-field masks: in the V4/V5 header, or right after a 40-byte header
-  // (three masks, four for BI_ALPHABITFIELDS; the alpha mask is not used).
+// Bit-field masks: in the V4/V5 header, or right after a 40-byte header
+// (three masks, four for BI_ALPHABITFIELDS; the alpha mask is not used).
+// 16-bit BI_RGB has the fixed 5-5-5 masks.
+BmpStatus ProcessBitmasks(std::span<const uint8_t> file, HeaderCheck& check) {
+  const RawHeader& header = check.Header;
+  BmpLayout& layout = check.Layout;
+  check.HeadersEnd = FileHeaderSize + header.HeaderSize;  // fits: checked by ReadHeaders
   const bool bitfields =
       header.Compression == BiBitfields || header.Compression == BiAlphaBitfields;
-  std::array<uint32_t, 3> masks{};
   if (bitfields) {
     if (header.HasHeaderMasks) {
-      masks = header.HeaderMasks;
+      layout.Masks = header.HeaderMasks;
     } else {
       const size_t maskBytes = header.Compression == BiAlphaBitfields ? 16 : 12;
       ByteReader reader(file);
-      if (!reader.Seek(headersEnd) || reader.Remaining() < maskBytes) return BmpStatus::Truncated;
-      for (uint32_t& mask : masks) reader.ReadU32Le(mask);
-      headersEnd += maskBytes;
+      if (!reader.Seek(check.HeadersEnd) || reader.Remaining() < maskBytes) {
+        return BmpStatus::Truncated;
+      }
+      for (uint32_t& mask : layout.Masks) reader.ReadU32Le(mask);
+      check.HeadersEnd += maskBytes;
     }
   } else if (header.BitCount == 16) {
-    masks = {0x7C00u, 0x03E0u, 0x001Fu};  // 16-bit BI_RGB is 5-5-5
+    layout.Masks = {0x7C00u, 0x03E0u, 0x001Fu};  // 16-bit BI_RGB is 5-5-5
   }
   // 32-bit fields that are plain bytes B, G, R take the faster byte loop.
-  if (kind == PixelKind::Masks32 && masks == std::array<uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu}) {
-    kind = PixelKind::Rgb32;
+  if (layout.Kind == PixelKind::Masks32 &&
+      layout.Masks == std::array<uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu}) {
+    layout.Kind = PixelKind::Rgb32;
   }
+  return BmpStatus::Ok;
+}
 
-  // Colour table. Its length is biClrUsed (0 meaning the depth's full
-  // size), capped at 256 entries, the most any picture can index; only the
-  // entries a pixel can reach are read. The 12-byte header has no
-  // biClrUsed and always a full table of 3-byte entries.
+// Colour table, right after the headers and masks. Its length is biClrUsed
+// (0 meaning the depth's full size), capped at 256 entries, the most any
+// picture can index; only the entries a pixel can reach are read, and those
+// must be in the file. The 12-byte header has no biClrUsed and always a
+// full table of 3-byte entries.
+BmpStatus ProcessColorTable(size_t fileSize, HeaderCheck& check) {
+  const RawHeader& header = check.Header;
   const bool core = header.HeaderSize == CoreHeaderSize;
   const size_t entrySize = core ? 3 : 4;
   uint32_t tableEntries = 0;
@@ -269,41 +315,64 @@ BmpStatus ValidateBmp(std::span<const uint8_t> head, size_t fileSize, BmpLayout&
   uint32_t entriesToRead = 0;
   if (header.BitCount <= 8) {
     entriesToRead = std::min<uint32_t>(tableEntries, 1u << header.BitCount);
-    if (headersEnd > fileSize || fileSize - headersEnd < entriesToRead * entrySize) {
+    if (check.HeadersEnd > fileSize || fileSize - check.HeadersEnd < entriesToRead * entrySize) {
       return BmpStatus::Truncated;
     }
   }
-  const size_t tableEnd = headersEnd + tableEntries * entrySize;
+  check.TableEnd = check.HeadersEnd + tableEntries * entrySize;
+  check.Layout.PaletteOffset = check.HeadersEnd;
+  check.Layout.PaletteEntrySize = entrySize;
+  check.Layout.PaletteEntries = entriesToRead;
+  return BmpStatus::Ok;
+}
 
-  // Pixel data: at bfOffBits, or right after the colour table when
-  // bfOffBits is 0. It may overlap the colour table (a table longer than the
-  // gap before the pixels) but not the headers, and may not start past the
-  // end of the file.
-  const size_t pixelOffset = header.OffBits == 0 ? tableEnd : header.OffBits;
-  if (pixelOffset < headersEnd || pixelOffset > fileSize) return BmpStatus::BadPixelOffset;
+// Pixel data: at bfOffBits, or right after the colour table when
+// bfOffBits is 0. It may overlap the colour table (a table longer than the
+// gap before the pixels) but not the headers, and may not start past the
+// end of the file.
+BmpStatus LocatePixelData(size_t fileSize, HeaderCheck& check) {
+  const RawHeader& header = check.Header;
+  BmpLayout& layout = check.Layout;
+  const size_t pixelOffset = header.OffBits == 0 ? check.TableEnd : header.OffBits;
+  if (pixelOffset < check.HeadersEnd || pixelOffset > fileSize) return BmpStatus::BadPixelOffset;
 
   size_t pixelBytes = fileSize - pixelOffset;
-  if ((kind == PixelKind::Rle4 || kind == PixelKind::Rle8) && header.SizeImage != 0) {
+  if ((layout.Kind == PixelKind::Rle4 || layout.Kind == PixelKind::Rle8) && header.SizeImage != 0) {
     // An RLE stream ends at biSizeImage when that comes before the end of
     // the file.
     pixelBytes = std::min<size_t>(pixelBytes, header.SizeImage);
   }
-
-  const uint64_t stride = (static_cast<uint64_t>(header.Width) * header.BitCount + 31u) / 32u * 4u;
-
-  layout.Width = static_cast<int32_t>(header.Width);
-  layout.Height = static_cast<int32_t>(height);
-  layout.TopDown = topDown;
-  layout.BitCount = header.BitCount;
-  layout.Kind = kind;
-  layout.PaletteOffset = headersEnd;
-  layout.PaletteEntrySize = entrySize;
-  layout.PaletteEntries = entriesToRead;
-  layout.Masks = masks;
   layout.PixelOffset = pixelOffset;
   layout.PixelBytes = pixelBytes;
+  // Bytes per stored row, padded to 4; the surface check bounds it.
+  const uint64_t stride = (static_cast<uint64_t>(header.Width) * header.BitCount + 31u) / 32u * 4u;
   layout.Stride = static_cast<size_t>(stride);
   return BmpStatus::Ok;
+}
+
+}  // namespace
+
+BmpStatus ValidateBmp(std::span<const uint8_t> file, BmpLayout& layout) {
+  return ValidateBmp(file, file.size(), layout);
+}
+
+// The steps run in the order of their refusals: the first that fails gives
+// the status, and `layout` is only written once all have passed.
+BmpStatus ValidateBmp(std::span<const uint8_t> head, size_t fileSize, BmpLayout& layout) {
+  // Every byte the checks read lies within the first BmpHeadBytes.
+  if (head.size() < std::min(fileSize, BmpHeadBytes)) return BmpStatus::Truncated;
+  const std::span<const uint8_t> file = head.first(std::min(head.size(), fileSize));
+
+  HeaderCheck check;
+  BmpStatus status = ReadHeaders(file, check.Header);
+  if (status == BmpStatus::Ok) status = ProcessDimensions(check);
+  if (status == BmpStatus::Ok) status = ProcessPlanes(check);
+  if (status == BmpStatus::Ok) status = ProcessPixelKind(check);
+  if (status == BmpStatus::Ok) status = ProcessBitmasks(file, check);
+  if (status == BmpStatus::Ok) status = ProcessColorTable(fileSize, check);
+  if (status == BmpStatus::Ok) status = LocatePixelData(fileSize, check);
+  if (status == BmpStatus::Ok) layout = check.Layout;
+  return status;
 }
 
 namespace {

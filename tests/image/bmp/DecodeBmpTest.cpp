@@ -475,6 +475,51 @@ TEST(DecodeBmp, RefusesWithTheRightReasonAndLeavesTheImageAlone) {
   }
 }
 
+// The header checks run in a fixed order, and a file with two faults is
+// refused for the one checked first: each case breaks a check and a later
+// one.
+TEST(DecodeBmp, TwoFaultsAreRefusedForTheOneCheckedFirst) {
+  const auto small16 = [] { return PictureFromRows(16, {{1}}); };
+  const std::vector<RefusalCase> cases = {
+      {"not BM, and a header size no loader knows", [] {
+         std::vector<uint8_t> file = Made([](BmpDescription& d) { d.HeaderSize = 66; });
+         file[0] = 'X';
+         return file;
+       }, BmpStatus::BadMagic},
+      {"OS/2 2.x header, and width 0",
+       [] { return Made([](BmpDescription& d) { d.HeaderSize = 16; d.Width = 0; }); }, BmpStatus::UnsupportedHeader},
+      {"width 0, and planes 2", [] { return Made([](BmpDescription& d) { d.Width = 0; d.Planes = 2; }); },
+       BmpStatus::BadDimensions},
+      {"surface past 2^31 bytes, and planes 2",
+       [] { return Made([](BmpDescription& d) { d.Width = 32768; d.Height = 16384; d.Planes = 2; }); },
+       BmpStatus::TooLarge},
+      {"planes 2, and 2 bits per pixel", [] { return Made([](BmpDescription& d) { d.Planes = 2; d.BitCount = 2; }); },
+       BmpStatus::BadPlanes},
+      {"BI_JPEG, and 2 bits per pixel", [] { return Made([](BmpDescription& d) { d.BitCount = 2; d.Compression = 4; }); },
+       BmpStatus::UnsupportedCompression},
+      {"2 bits per pixel, and RLE8", [] { return Made([](BmpDescription& d) { d.BitCount = 2; d.Compression = 1; }); },
+       BmpStatus::BadBitCount},
+      {"RLE8 with 24 bits, and bfOffBits past the end",
+       [] { return Made([](BmpDescription& d) { d.Compression = 1; d.OffBits = 0xFFFFFFFFu; }, Small24); },
+       BmpStatus::BadCompression},
+      {"bit-field masks cut off, and bfOffBits past the end", [small16] {
+         BmpDescription d = small16();
+         d.Compression = 3;
+         d.Masks = std::array<uint32_t, 4>{0x7C00, 0x03E0, 0x001F, 0};
+         d.OffBits = 0xFFFFFFFFu;
+         return Cut(MakeBmp(d), 14 + 40 + 8);
+       }, BmpStatus::Truncated},
+      {"colour table cut off, and bfOffBits past the end",
+       [] { return Cut(Made([](BmpDescription& d) { d.OffBits = 0xFFFFFFFFu; }), 14 + 40 + 8); },
+       BmpStatus::Truncated},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bmp::BmpLayout layout;
+    EXPECT_EQ(bmp::ValidateBmp(c.Make(), layout), c.Expected);
+  }
+}
+
 // The size limit is checked before anything is allocated, so its edges
 // can be probed with headers alone.
 TEST(DecodeBmp, SizeLimitIsTheLargestSurfaceUnder2GiB) {
