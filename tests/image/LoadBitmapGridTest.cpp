@@ -146,14 +146,14 @@ TEST_F(LoadBitmapGridTest, PicturesLargerThanOneReadAreWholeAcrossReads) {
 #endif
 #endif
 
-TEST_F(LoadBitmapGridTest, APictureThatCannotBeReadInFullIsRefused) {
+TEST_F(LoadBitmapGridTest, AnRleStreamIsReadInPiecesWhateverItsLength) {
 #ifdef VELMORA_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit below allows";
 #else
   // A 2 × 2 RLE picture whose 64 MB stream is all moves that go nowhere,
-  // then four black pixels: the blit needs the whole stream in memory.
-  // With too little memory to read it the picture must be refused, not
-  // turned into a page of the surface's zeros and white.
+  // then four black pixels. The memory a picture takes follows the picture,
+  // not the file: with far less memory than the stream it still loads,
+  // the pixels at the stream's end included.
   BmpDescription picture;
   picture.Width = 2;
   picture.Height = 2;
@@ -179,9 +179,9 @@ TEST_F(LoadBitmapGridTest, APictureThatCannotBeReadInFullIsRefused) {
     const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{16} << 20);
     const rlimit bound{limit, limit};
     setrlimit(RLIMIT_AS, &bound);
-    PixelGrid untouched{1, 1, {0x777777}};
-    const bool loaded = LoadBitmapGrid(WideFromUtf8(Folder / "picture.bmp"), untouched);
-    std::_Exit(!loaded && untouched.Values == std::vector<uint32_t>{0x777777} ? 0 : 1);
+    PixelGrid loaded{1, 1, {0x777777}};
+    const bool ok = LoadBitmapGrid(WideFromUtf8(Folder / "picture.bmp"), loaded);
+    std::_Exit(ok && loaded.Values == std::vector<uint32_t>{0, 0, 0, 0} ? 0 : 1);
   };
   EXPECT_EXIT(loadWithLittleMemory(), testing::ExitedWithCode(0), "");
 #endif
