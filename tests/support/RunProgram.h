@@ -22,6 +22,9 @@ struct ProgramLaunch {
   std::vector<std::string> ExtraEnvironment = {"ASAN_OPTIONS=exitcode=86",
                                                "UBSAN_OPTIONS=halt_on_error=1:exitcode=86"};
   int TimeoutSeconds = 60;
+  // When not 0, the most address space the program may map (RLIMIT_AS), to
+  // run it short of memory.
+  unsigned long long AddressSpaceBytes = 0;
 };
 
 ProgramRun RunProgram(const ProgramLaunch& launch);
