@@ -88,7 +88,7 @@ private:
       const size_t wanted = std::min(Buffer.size() - End, Length - Fetched);
       const std::span<const uint8_t> piece = Source(Fetched, wanted);
       const size_t got = std::min(piece.size(), wanted);
-      std::memcpy(Buffer.data() + End, piece.data(), got);
+      if (got > 0) std::memcpy(Buffer.data() + End, piece.data(), got);  // an empty piece may have no address
       End += got;
       Fetched += got;
       if (got < wanted) Length = Fetched;  // the data ends before the stream said
