@@ -15,6 +15,7 @@ velmora_set_warnings(velmora_solver)
 add_library(velmora_check_report STATIC
   ${PROJECT_SOURCE_DIR}/src/check/CheckOptions.cpp
   ${PROJECT_SOURCE_DIR}/src/check/CheckReport.cpp
+  ${PROJECT_SOURCE_DIR}/src/check/ContainFailure.cpp
   ${PROJECT_SOURCE_DIR}/src/check/NonFile.cpp
 )
 target_link_libraries(velmora_check_report PUBLIC velmora_solver)

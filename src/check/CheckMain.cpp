@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/Messages.h"
 #include "check/CheckOptions.h"
 #include "check/CheckReport.h"
+#include "check/ContainFailure.h"
 #include "check/NonFile.h"
 #include "core/FailRun.h"
 #include "core/Utf.h"
@@ -67,7 +69,7 @@ int CheckPicture(const std::string& path, const CheckOptions& options) {
   if (result.Outcome == Verdict::Unique) {
     for (std::size_t i = 0; i < cells.Values.size(); ++i) {
       if (i >= result.First.size() || result.First[i] != cells.Values[i]) {
-        FailRun(u"velmora-check: internal error: the solution found is not the picture");
+        FailRun(u"internal error: the solution found is not the picture");
       }
     }
   }
@@ -78,9 +80,16 @@ int CheckPicture(const std::string& path, const CheckOptions& options) {
   return status;
 }
 
-}  // namespace
+// Checks one picture; a failure on the way ends only this picture's check,
+// with its report on a line of its own.
+int CheckPictureContained(const std::string& path, const CheckOptions& options) {
+  std::u16string report;
+  const int status = RunContained([&] { return CheckPicture(path, options); }, report);
+  if (!report.empty()) PrintError(path + ": " + Utf8FromWide(report));
+  return status;
+}
 
-int main(int argc, char** argv) {
+int CheckAll(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   CheckOptions options;
   std::string error;
@@ -94,7 +103,23 @@ int main(int argc, char** argv) {
     return ExitAllUnique;
   }
   int status = ExitAllUnique;
-  for (const std::string& picture : options.Pictures) status = std::max(status, CheckPicture(picture, options));
+  for (const std::string& picture : options.Pictures) {
+    status = std::max(status, CheckPictureContained(picture, options));
+  }
   std::fflush(stdout);
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return CheckAll(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Memory exhausted outside a picture's check, or even for its report:
+    // a report that needs no memory.
+    std::fflush(stdout);
+    std::fputs("velmora-check: メモリ不足 (out of memory)\n", stderr);
+    return CheckFailedStatus;
+  }
 }

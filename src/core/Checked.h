@@ -28,6 +28,13 @@ inline int32_t CheckedMul(int32_t a, int32_t b) {
   return result;
 }
 
+// A 64-bit result that must fit in 32 bits, such as a size worked out in
+// 64 bits because a step on the way can leave the 32-bit range.
+inline int32_t CheckedNarrow(int64_t value) {
+  if (value < INT32_MIN || value > INT32_MAX) FailOverflow();
+  return static_cast<int32_t>(value);
+}
+
 // Signed division truncated toward zero; INT32_MIN / -1 and / 0 fail.
 inline int32_t CheckedDiv(int32_t a, int32_t b) {
   if (b == 0 || (a == INT32_MIN && b == -1)) FailOverflow();

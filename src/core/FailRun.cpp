@@ -3,9 +3,16 @@
 #include "platform/Platform.h"
 
 namespace {
+FailHandler Handler = nullptr;
 FailCleanup PendingCleanup = nullptr;
 void* PendingCleanupContext = nullptr;
 }  // namespace
+
+FailHandler SetFailHandler(FailHandler handler) {
+  const FailHandler previous = Handler;
+  Handler = handler;
+  return previous;
+}
 
 void SetFailCleanup(FailCleanup cleanup, void* context) {
   PendingCleanup = cleanup;
@@ -27,10 +34,11 @@ void FailRun(std::u16string_view what, std::u16string_view file, int systemError
     report += u": ";
     report += DescribeSystemError(systemError);
   }
+  if (Handler != nullptr) Handler(report);
   ShowErrorReport(report);
   EndProcess(FailRunExitStatus);
 }
 
 void FailIndex() { FailRun(u"範囲外の添字 (index out of range)"); }
 void FailOverflow() { FailRun(u"整数の桁あふれ (integer overflow)"); }
-void FailOutOfMemory() { FailRun(u"メモリ不足 (out of memory)"); }
+void FailOutOfMemory() { FailRun(OutOfMemoryReport); }

@@ -12,10 +12,22 @@ inline constexpr int FailRunExitStatus = 3;
 // for `systemError` when it is not 0) and ends the process.
 [[noreturn]] void FailRun(std::u16string_view what, std::u16string_view file = {}, int systemError = 0);
 
+// The report of memory exhausted.
+inline constexpr char16_t OutOfMemoryReport[] = u"メモリ不足 (out of memory)";
+
 // The standard reports for failed bound and overflow checks.
 [[noreturn]] void FailIndex();
 [[noreturn]] void FailOverflow();
 [[noreturn]] void FailOutOfMemory();
+
+// Where a failure's report goes instead of the standard error report. A
+// program that does its work in separate pieces (velmora-check, one picture
+// at a time) sets a handler that throws, so that a failure ends only the
+// piece it happened in; the handler must not return. Without one, the
+// report is shown and the process ends.
+using FailHandler = void (*)(const std::u16string& report);
+// Returns the handler set before.
+FailHandler SetFailHandler(FailHandler handler);
 
 // One piece of work that must be undone when a run fails, such as a
 // half-written file. Set while the work is in progress, cleared after.

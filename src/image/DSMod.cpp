@@ -7,9 +7,12 @@
 
 int32_t ComputeStride(int32_t width, int32_t bitCount) {
   // ((width × bitCount − 1) ÷ 32 + 1) × 4 with division truncated toward
-  // zero: for a width of 0, −1 ÷ 32 is 0 and the stride is 4.
-  const int32_t bits = CheckedMul(width, bitCount);
-  return CheckedMul(CheckedAdd(CheckedDiv(CheckedSub(bits, 1), 32), 1), 4);
+  // zero: for a width of 0, −1 ÷ 32 is 0 and the stride is 4. The steps
+  // are worked out in 64 bits, where none of them can overflow, and only
+  // the stride must fit in 32: a row of a 32-bit surface 2^26 pixels wide
+  // has 2^31 bits, one past the 32-bit range, but only 2^28 bytes.
+  const int64_t bits = int64_t{width} * bitCount;
+  return CheckedNarrow(((bits - 1) / 32 + 1) * 4);
 }
 
 DibSurface CreateDibSurface(GdiDc referenceDc, int32_t bitCount, int32_t width, int32_t height,

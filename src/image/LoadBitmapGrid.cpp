@@ -13,8 +13,31 @@ bool FitsSurface(int32_t width, int32_t height) {
   return static_cast<int64_t>(width) * height * 4 <= INT32_MAX;
 }
 
+// The loaded picture selected into a memory device context, the blit's
+// source. Going out of scope puts the context's previous bitmap back and
+// releases the context, then the picture.
+struct BlitSource {
+  GdiBitmap Loaded = nullptr;
+  GdiDc MemoryDc = nullptr;
+  GdiObject PreviousBitmap = nullptr;
+  ~BlitSource() {
+    GdiSelectObject(MemoryDc, PreviousBitmap);
+    GdiDeleteDc(MemoryDc);
+    GdiDeleteObject(Loaded);
+  }
+};
+
+// Destroys the surface when it goes out of scope.
+struct SurfaceRelease {
+  DibSurface& Surface;
+  ~SurfaceRelease() { DestroyDibSurface(Surface); }
+};
+
 }  // namespace
 
+// Every object is released in scope, so that a failure that a program
+// catches instead of ending there (velmora-check goes on with its next
+// picture) leaves neither objects nor a picture-sized block behind.
 bool LoadBitmapGrid(const std::u16string& path, PixelGrid& pixels) {
   // The platform decodes the file in its own depth; one blit into a 32-bit
   // surface converts every depth to 0x??RRGGBB.
@@ -32,24 +55,24 @@ bool LoadBitmapGrid(const std::u16string& path, PixelGrid& pixels) {
     return false;
   }
 
-  const GdiDc memoryDc = GdiCreateCompatibleDc(nullptr);
-  const GdiObject previousBitmap = GdiSelectObject(memoryDc, loaded);
-  const std::vector<uint32_t> noPalette;
-  DibSurface surface = CreateDibSurface(nullptr, 32, width, height, noPalette);
-  const bool blitted = GdiBitBlt(surface.MemoryDc, 0, 0, width, height, memoryDc, 0, 0);
-  GdiSelectObject(memoryDc, previousBitmap);
-  GdiDeleteDc(memoryDc);
-  GdiDeleteObject(loaded);
+  DibSurface surface;
+  const SurfaceRelease surfaceRelease{surface};
+  bool blitted = false;
+  {
+    BlitSource source{loaded};
+    source.MemoryDc = GdiCreateCompatibleDc(nullptr);
+    source.PreviousBitmap = GdiSelectObject(source.MemoryDc, loaded);
+    const std::vector<uint32_t> noPalette;
+    surface = CreateDibSurface(nullptr, 32, width, height, noPalette);
+    blitted = GdiBitBlt(surface.MemoryDc, 0, 0, width, height, source.MemoryDc, 0, 0);
+  }  // from here on only the surface holds the picture
 
   // Without pixel memory (a surface too large for the system) there is
   // nothing to read, and after a failed blit (the file unreadable half way,
   // or no memory to read it) the surface holds at most part of the picture:
   // either way the picture cannot be used.
   const int32_t rowBytes = CheckedMul(surface.Width, 4);
-  if (surface.PixelBytes.empty() || !blitted) {
-    DestroyDibSurface(surface);
-    return false;
-  }
+  if (surface.PixelBytes.empty() || !blitted) return false;
 
   PixelGrid fresh;
   fresh.Width = width;
@@ -66,7 +89,6 @@ bool LoadBitmapGrid(const std::u16string& path, PixelGrid& pixels) {
     std::memcpy(row.data(), source.data(), source.size());
     for (uint32_t& value : row) value &= 0x00FFFFFF;
   }
-  DestroyDibSurface(surface);
   pixels = std::move(fresh);
   return true;
 }

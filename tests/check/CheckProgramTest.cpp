@@ -9,6 +9,7 @@
 
 #include "support/Rng.h"
 #include "support/RunProgram.h"
+#include "support/Sanitizers.h"
 #include "support/SimpleBmp.h"
 #include "support/TempDir.h"
 #include "support/TmpfsMount.h"
@@ -31,11 +32,12 @@ std::string Picture(const std::vector<std::string>& rows) {
 
 class CheckProgramTest : public testing::Test {
  protected:
-  ProgramRun Run(std::vector<std::string> arguments) {
+  ProgramRun Run(std::vector<std::string> arguments, unsigned long long addressSpaceBytes = 0) {
     ProgramLaunch launch;
     launch.Program = VELMORA_CHECK_PROGRAM;
     launch.Arguments = std::move(arguments);
     launch.WorkingDirectory = Folder.Path;
+    launch.AddressSpaceBytes = addressSpaceBytes;
     ProgramRun run = RunProgram(launch);
     EXPECT_EQ(run.Signal, 0) << run.StandardError;
     return run;
@@ -232,6 +234,41 @@ TEST_F(CheckProgramTest, ALargeNoisyPictureStopsAtTheTimeLimit) {
   const ProgramRun run = Run({"--time-limit", "0.001", "noise.bmp"});
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(run.StandardOutput, "noise.bmp: 400x400: undecided within the time limit of 0.001 s\n");
+}
+
+// Each picture's failure is its own: reported on a line of its own, in
+// velmora-check's name, and the pictures after it are still checked.
+TEST_F(CheckProgramTest, APictureWithoutTheMemoryItNeedsFailsAloneAndTheBatchGoesOn) {
+  if (UnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer maps more address space than the limit allows";
+  // The run may map 192 MB. big.bmp, 8192 × 4096, gets its 128 MB surface
+  // but not the 128 MB grid beside it (memory exhausted as the loader
+  // reports it); tall.bmp, 1 × 4194304 in alternate rows, loads in 32 MB,
+  // but the clues and the solver's state for its four million rows do not
+  // fit (memory exhausted where it happens).
+  Write("big.bmp", SimpleBmp1(8192, 4096, [](int32_t) -> uint8_t { return 0xFF; }));
+  Write("tall.bmp", SimpleBmp1(1, 1 << 22, [](int32_t row) -> uint8_t { return row % 2 == 0 ? 0x00 : 0x80; }));
+  Write("plus.bmp", Picture({"..#..", "..#..", "#####", "..#..", "..#.."}));
+  const ProgramRun run = Run({"big.bmp", "tall.bmp", "plus.bmp"}, std::size_t{192} << 20);
+  EXPECT_EQ(run.ExitStatus, 3);
+  EXPECT_EQ(run.StandardError,
+            "velmora-check: big.bmp: メモリ不足 (out of memory)\n"
+            "velmora-check: tall.bmp: メモリ不足 (out of memory)\n");
+  EXPECT_EQ(run.StandardOutput, "plus.bmp: 5x5: unique, solved by line logic alone\n");
+}
+
+TEST_F(CheckProgramTest, APicture2To26PixelsWideIsNoOverflow) {
+  if (UnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer maps more address space than the limit allows";
+  // A row of its 32-bit surface has 2^31 bits but only 256 MB: the picture
+  // is within the limit and must not end with an overflow. Checking it
+  // whole takes gigabytes (the solver's state for 2^26 columns), so the run
+  // is given 640 MB: the picture is read and made into cells, the check
+  // then runs out of memory, and the next picture is still checked.
+  Write("wide.bmp", SimpleBmp1(1 << 26, 1, [](int32_t) -> uint8_t { return 0x5A; }));
+  Write("plus.bmp", Picture({"..#..", "..#..", "#####", "..#..", "..#.."}));
+  const ProgramRun run = Run({"wide.bmp", "plus.bmp"}, std::size_t{640} << 20);
+  EXPECT_EQ(run.ExitStatus, 3);
+  EXPECT_EQ(run.StandardError, "velmora-check: wide.bmp: メモリ不足 (out of memory)\n");
+  EXPECT_EQ(run.StandardOutput, "plus.bmp: 5x5: unique, solved by line logic alone\n");
 }
 
 }  // namespace

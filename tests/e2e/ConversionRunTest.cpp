@@ -16,7 +16,9 @@
 #include <functional>
 #include <thread>
 
+#include "support/MakeBmp.h"
 #include "support/RunProgram.h"
+#include "support/Sanitizers.h"
 #include "support/PageLines.h"
 #include "support/TestData.h"
 #include "support/SimpleBmp.h"
@@ -52,6 +54,7 @@ class ConversionRunTest : public testing::Test {
     launch.Program = Program;
     launch.Arguments = std::move(arguments);
     launch.WorkingDirectory = workingDirectory.empty() ? Pictures : workingDirectory;
+    launch.AddressSpaceBytes = AddressSpaceBytes;
     ProgramRun run = RunProgram(launch);
     EXPECT_EQ(run.Signal, 0) << run.StandardError;
     EXPECT_EQ(run.StandardOutput, "");
@@ -63,6 +66,7 @@ class ConversionRunTest : public testing::Test {
 
   TempDir Folder;
   std::string ProgramDir, Pictures, Program;
+  unsigned long long AddressSpaceBytes = 0;  // the memory a run may map; 0: no limit
 };
 
 TEST_F(ConversionRunTest, SuccessWritesExactlyThePageAndSaysNothing) {
@@ -411,6 +415,25 @@ TEST_F(ConversionRunTest, StartedThroughALinkTheProgramStillFindsItsOwnSettings)
   EXPECT_NE(ReadFileBytes(Picture("cat.html")).find("width=\"31\""), std::string::npos);
 }
 
+TEST_F(ConversionRunTest, ASettingsFileThatIsNoRegularFileCountsAsNone) {
+  // A named pipe that nothing writes to would keep a reader waiting for
+  // ever: the run must end (the launch's watchdog kills a run that hangs,
+  // which the test reports) with the default page.
+  WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
+  const std::string settings = ProgramDir + "/velmora.ini";
+  const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+      {"a named pipe", [&] { ASSERT_EQ(mkfifo(settings.c_str(), 0644), 0); }},
+      {"a folder", [&] { std::filesystem::create_directory(settings); }},
+  };
+  for (const auto& [name, make] : cases) {
+    std::filesystem::remove(settings);
+    make();
+    const ProgramRun run = Run({Picture("cat.bmp")});
+    EXPECT_EQ(run.ExitStatus, 0) << name << ": " << run.StandardError;
+    EXPECT_EQ(ReadFileBytes(Picture("cat.html")), ReadFileBytes(TestDataDir() + "/pages/worked-example.html")) << name;
+  }
+}
+
 // --- Bad files ------------------------------------------------------------------
 
 TEST_F(ConversionRunTest, BadPicturesNeverCrashAndNeverLeaveAPartialPage) {
@@ -461,6 +484,56 @@ TEST_F(ConversionRunTest, TheBundledExamplesConvert) {
     EXPECT_EQ(run.ExitStatus, 0) << name << run.StandardError;
     EXPECT_TRUE(FileExists(Picture(name + ".html"))) << name;
   }
+}
+
+// --- Memory ---------------------------------------------------------------------
+
+TEST_F(ConversionRunTest, AnRleStreamFarLongerThanItsPictureTakesNoMoreMemory) {
+  if (UnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer maps more address space than the limit allows";
+  // A 1 × 1 picture whose 256 MB stream is all moves that go nowhere, then
+  // its one black pixel. The run may map 32 MB, an eighth of the stream.
+  const std::size_t moves = (std::size_t{256} << 20) / 4;
+  const std::vector<uint8_t> tail = {1, 1, 0, 1};
+  BmpDescription picture;
+  picture.BitCount = 8;
+  picture.Compression = 1;  // BI_RLE8
+  picture.Palette = {0xFFFFFF, 0x000000};
+  picture.SizeImage = static_cast<uint32_t>(moves * 4 + tail.size());
+  const std::vector<uint8_t> head = MakeBmp(picture);
+  {
+    std::ofstream file(Picture("dot.bmp"), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    const std::string someMoves = [] {
+      std::string bytes;
+      for (int i = 0; i < (1 << 18); ++i) bytes.append({'\0', '\2', '\0', '\0'});
+      return bytes;
+    }();
+    for (std::size_t written = 0; written < moves; written += someMoves.size() / 4) file << someMoves;
+    file.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    ASSERT_TRUE(file.good());
+  }
+  AddressSpaceBytes = std::size_t{32} << 20;
+  const ProgramRun run = Run({Picture("dot.bmp")});
+  EXPECT_EQ(run.ExitStatus, 0) << run.StandardError;
+  const std::vector<std::string> lines = PageLines(ReadFileBytes(Picture("dot.html")));
+  ASSERT_EQ(lines.size(), 16u);
+  EXPECT_EQ(lines[2], "<TD valign=\"bottom\" align=\"center\" width=\"14\">1</td>");
+  EXPECT_EQ(lines[13], "<TD bgcolor=\"#000000\">\x81\x40</TD>");
+}
+
+TEST_F(ConversionRunTest, APicture2To26PixelsWideIsNoOverflow) {
+  if (UnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer maps more address space than the limit allows";
+  // A row of a 32-bit surface 2^26 pixels wide has 2^31 bits but only
+  // 256 MB: the picture is within the limit and must not end with an
+  // overflow. Its page would take about 11 GB, so the run is given 640 MB:
+  // the picture, its surface and its cells fit, its 2^26 column clues do
+  // not, and the run ends for want of memory, leaving nothing behind.
+  WriteFileBytes(Picture("wide.bmp"), SimpleBmp1(1 << 26, 1, [](int32_t) -> uint8_t { return 0x5A; }));
+  AddressSpaceBytes = std::size_t{640} << 20;
+  const ProgramRun run = Run({Picture("wide.bmp")});
+  EXPECT_EQ(run.ExitStatus, 3);
+  EXPECT_EQ(run.StandardError, "velmora: メモリ不足 (out of memory)\n");
+  EXPECT_EQ(ListFolder(Pictures), std::vector<std::string>{"wide.bmp"});
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
+#include "core/FailRun.h"
 #include "core/Utf.h"
 #include "image/bmp/DecodeBmp.h"
 #include "platform/Gdi.h"
@@ -146,14 +148,14 @@ TEST_F(LoadBitmapGridTest, PicturesLargerThanOneReadAreWholeAcrossReads) {
 #endif
 #endif
 
-TEST_F(LoadBitmapGridTest, APictureThatCannotBeReadInFullIsRefused) {
+TEST_F(LoadBitmapGridTest, AnRleStreamIsReadInPiecesWhateverItsLength) {
 #ifdef VELMORA_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit below allows";
 #else
   // A 2 × 2 RLE picture whose 64 MB stream is all moves that go nowhere,
-  // then four black pixels: the blit needs the whole stream in memory.
-  // With too little memory to read it the picture must be refused, not
-  // turned into a page of the surface's zeros and white.
+  // then four black pixels. The memory a picture takes follows the picture,
+  // not the file: with far less memory than the stream it still loads,
+  // the pixels at the stream's end included.
   BmpDescription picture;
   picture.Width = 2;
   picture.Height = 2;
@@ -179,11 +181,58 @@ TEST_F(LoadBitmapGridTest, APictureThatCannotBeReadInFullIsRefused) {
     const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{16} << 20);
     const rlimit bound{limit, limit};
     setrlimit(RLIMIT_AS, &bound);
-    PixelGrid untouched{1, 1, {0x777777}};
-    const bool loaded = LoadBitmapGrid(WideFromUtf8(Folder / "picture.bmp"), untouched);
-    std::_Exit(!loaded && untouched.Values == std::vector<uint32_t>{0x777777} ? 0 : 1);
+    PixelGrid loaded{1, 1, {0x777777}};
+    const bool ok = LoadBitmapGrid(WideFromUtf8(Folder / "picture.bmp"), loaded);
+    std::_Exit(ok && loaded.Values == std::vector<uint32_t>{0, 0, 0, 0} ? 0 : 1);
   };
   EXPECT_EXIT(loadWithLittleMemory(), testing::ExitedWithCode(0), "");
+#endif
+}
+
+TEST_F(LoadBitmapGridTest, APicture2To26PixelsWideLoads) {
+  // A row of its 32-bit surface has 2^31 bits, one past the 32-bit range,
+  // but only 256 MB: well within the limit of 2^31 - 1 bytes.
+  PixelGrid pixels;
+  ASSERT_TRUE(Load(SimpleBmp1(1 << 26, 1, [](int32_t) -> uint8_t { return 0x5A; }), pixels));
+  ASSERT_EQ(pixels.Width, 1 << 26);
+  ASSERT_EQ(pixels.Height, 1);
+  ASSERT_EQ(pixels.Values.size(), std::size_t{1} << 26);
+  // 0x5A is 01011010: black where a bit is 0, white where it is 1.
+  std::size_t wrong = 0;
+  for (std::size_t x = 0; x < pixels.Values.size(); ++x) {
+    const uint32_t expected = ((0x5Au >> (7 - x % 8)) & 1u) != 0 ? 0xFFFFFFu : 0u;
+    if (pixels.Values[x] != expected) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(LoadBitmapGridTest, AFailureThatACallerCatchesLeavesNoObjectBehind) {
+#ifdef VELMORA_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit below allows";
+#else
+  // velmora-check turns a failure into an exception and goes on with its
+  // next picture. A 4096 × 4096 picture gets its 64 MB surface but not the
+  // 64 MB grid beside it: the failure must release the surface and every
+  // other object on its way out.
+  WriteFileBytes(Folder / "picture.bmp", SimpleBmp1(4096, 4096, [](int32_t) -> uint8_t { return 0xF0; }));
+  const auto loadShortOfMemory = [&] {
+    SetFailHandler([](const std::u16string& report) { throw std::runtime_error(Utf8FromWide(report)); });
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(2);
+    std::fclose(statm);
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{96} << 20);
+    const rlimit bound{limit, limit};
+    setrlimit(RLIMIT_AS, &bound);
+    PixelGrid pixels;
+    try {
+      LoadBitmapGrid(WideFromUtf8(Folder / "picture.bmp"), pixels);
+    } catch (const std::runtime_error& failure) {
+      std::_Exit(std::string(failure.what()) == "メモリ不足 (out of memory)" && GdiLiveObjectCount() == 0 ? 0 : 1);
+    }
+    std::_Exit(3);  // it loaded after all
+  };
+  EXPECT_EXIT(loadShortOfMemory(), testing::ExitedWithCode(0), "");
 #endif
 }
 

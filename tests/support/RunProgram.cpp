@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -67,6 +68,10 @@ ProgramRun RunProgram(const ProgramLaunch& launch) {
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, 0);
     if (!launch.WorkingDirectory.empty() && chdir(launch.WorkingDirectory.c_str()) != 0) _exit(126);
+    if (launch.AddressSpaceBytes != 0) {
+      const rlimit bound{launch.AddressSpaceBytes, launch.AddressSpaceBytes};
+      if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(126);
+    }
     execve(launch.Program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -26,6 +26,9 @@ struct ProgramLaunch {
   // Called with the program's process id once it has started, before its
   // output is read: a test may watch it, or signal it, from here.
   std::function<void(int processId)> WhileRunning;
+  // When not 0, the most address space the program may map (RLIMIT_AS), to
+  // run it short of memory.
+  unsigned long long AddressSpaceBytes = 0;
 };
 
 ProgramRun RunProgram(const ProgramLaunch& launch);

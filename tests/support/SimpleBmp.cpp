@@ -32,3 +32,15 @@ std::string SimpleBmp8(int32_t width, int32_t height, const std::vector<uint8_t>
                        const std::vector<uint32_t>& palette) {
   return FileOf(PictureFromRows(8, RowsOf(width, height, std::vector<uint32_t>(indexes.begin(), indexes.end())), palette));
 }
+
+std::string SimpleBmp1(int32_t width, int32_t height, uint8_t (*storedRowByte)(int32_t row)) {
+  BmpDescription description;
+  description.BitCount = 1;
+  description.Width = width;
+  description.Height = height;
+  description.Palette = {0x000000, 0xFFFFFF};
+  const std::size_t stride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+  description.PixelData.reserve(stride * static_cast<std::size_t>(height));
+  for (int32_t row = 0; row < height; ++row) description.PixelData.insert(description.PixelData.end(), stride, storedRowByte(row));
+  return FileOf(description);
+}

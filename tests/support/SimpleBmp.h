@@ -16,3 +16,8 @@ std::string SimpleBmp32(int32_t width, int32_t height, const std::vector<uint32_
 // index per pixel, top row first.
 std::string SimpleBmp8(int32_t width, int32_t height, const std::vector<uint8_t>& indexes,
                        const std::vector<uint32_t>& palette);
+
+// A 1-bit file of black (index 0) and white (index 1) pixels, for large
+// pictures in small files: every byte of stored row r (r = 0 the bottom row)
+// is storedRowByte(r), each bit one pixel, the first pixel in the top bit.
+std::string SimpleBmp1(int32_t width, int32_t height, uint8_t (*storedRowByte)(int32_t row));

@@ -86,8 +86,8 @@ void DecodeBmpPixels(std::span<const uint8_t> file, const BmpLayout& layout, Bmp
 
 // Gives the pixel data, `offset` bytes past the layout's PixelOffset on: at
 // most `length` bytes, fewer where the data ends (none at all when `offset`
-// is not below the layout's PixelBytes, which happens only for an RLE
-// stream of no bytes). The span stays valid until the next call.
+// is not below the layout's PixelBytes). The span stays valid until the next
+// call.
 using BmpPixelSource = std::function<std::span<const uint8_t>(size_t offset, size_t length)>;
 
 // The same for a file read as it is decoded: `head` as for ValidateBmp, the
@@ -95,9 +95,11 @@ using BmpPixelSource = std::function<std::span<const uint8_t>(size_t offset, siz
 void DecodeBmpPixels(std::span<const uint8_t> head, const BmpLayout& layout, BmpTarget target,
                      const BmpPixelSource& data);
 
-// Decodes an RLE4/RLE8 stream into `target`, which must already hold
-// palette entry 0 everywhere.
-void DecodeRle(std::span<const uint8_t> stream, const BmpLayout& layout,
+// Decodes an RLE4/RLE8 stream of `streamBytes` bytes, read from `source` a
+// piece at a time, into `target`, which must already hold palette entry 0
+// everywhere. A source that gives fewer bytes than asked for ends the stream
+// there.
+void DecodeRle(const BmpPixelSource& source, size_t streamBytes, const BmpLayout& layout,
                const std::array<uint32_t, 256>& palette, BmpTarget target);
 
 }  // namespace bmp

@@ -525,7 +525,7 @@ void DecodeBmpPixels(std::span<const uint8_t> head, const BmpLayout& layout, Bmp
     case PixelKind::Rle4:
     case PixelKind::Rle8:
       FillTarget(layout, target, palette[0]);  // pixels the stream never writes
-      DecodeRle(data(0, layout.PixelBytes), layout, palette, target);
+      DecodeRle(data, layout.PixelBytes, layout, palette, target);
       break;
     case PixelKind::Indexed1:
       DecodeStoredRows(data, layout, target, palette[0],

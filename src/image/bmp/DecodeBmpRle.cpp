@@ -12,8 +12,15 @@
 // stream. Pixels the stream never writes keep palette entry 0, which the
 // caller has put there. Every pass of the loop reads at least two bytes, so
 // the work is bounded by the input's length.
+//
+// The stream is read a piece at a time, as stored rows are: a stream may be
+// far longer than its picture needs (a 1 × 1 picture padded to gigabytes
+// with moves that go nowhere), and the memory a picture takes must follow
+// the picture, not the file.
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "image/bmp/BmpLayout.h"
 
@@ -46,21 +53,70 @@ private:
   BmpTarget Target;
 };
 
+// The stream, read through the pixel source a piece at a time into a buffer
+// of its own. The decoder asks for the bytes of one step at a time (at most
+// 2 + 255 + 1), which the buffer always has room for.
+class RleInput {
+public:
+  RleInput(const BmpPixelSource& source, size_t length) : Source(source), Length(length) {}
+
+  // Makes the next `count` bytes readable at Next(), or as many as the
+  // stream has left; returns how many are readable, at most `count`.
+  size_t Ensure(size_t count) {
+    if (End - Begin >= count) return count;
+    Refill(count);
+    return std::min(count, End - Begin);
+  }
+
+  // The readable bytes, from the next one on.
+  const uint8_t* Next() const { return Buffer.data() + Begin; }
+
+  // Moves past `count` readable bytes.
+  void Skip(size_t count) { Begin += std::min(count, End - Begin); }
+
+private:
+  static constexpr size_t PieceBytes = size_t{64} << 10;
+
+  void Refill(size_t count) {
+    if (Buffer.empty()) Buffer.resize(PieceBytes);
+    // What is left of the last piece moves to the front, the next piece
+    // goes behind it.
+    std::memmove(Buffer.data(), Buffer.data() + Begin, End - Begin);
+    End -= Begin;
+    Begin = 0;
+    while (End < count && Fetched < Length) {
+      const size_t wanted = std::min(Buffer.size() - End, Length - Fetched);
+      const std::span<const uint8_t> piece = Source(Fetched, wanted);
+      const size_t got = std::min(piece.size(), wanted);
+      if (got > 0) std::memcpy(Buffer.data() + End, piece.data(), got);  // an empty piece may have no address
+      End += got;
+      Fetched += got;
+      if (got < wanted) Length = Fetched;  // the data ends before the stream said
+    }
+  }
+
+  const BmpPixelSource& Source;
+  size_t Length;       // bytes in the stream
+  size_t Fetched = 0;  // bytes of it read into the buffer so far
+  std::vector<uint8_t> Buffer;
+  size_t Begin = 0;  // the readable bytes are Buffer[Begin, End)
+  size_t End = 0;
+};
+
 }  // namespace
 
-void DecodeRle(std::span<const uint8_t> stream, const BmpLayout& layout,
+void DecodeRle(const BmpPixelSource& source, size_t streamBytes, const BmpLayout& layout,
                const std::array<uint32_t, 256>& palette, BmpTarget target) {
   RleCanvas canvas(layout, palette, target);
+  RleInput input(source, streamBytes);
   const bool fourBit = layout.Kind == PixelKind::Rle4;
-  const size_t size = stream.size();
-  size_t i = 0;
   uint32_t x = 0;  // never more than canvas.Width
   uint32_t line = 0;
 
-  while (size - i >= 2) {
-    const uint32_t first = stream[i];
-    const uint32_t second = stream[i + 1];
-    i += 2;
+  while (input.Ensure(2) == 2) {
+    const uint32_t first = input.Next()[0];
+    const uint32_t second = input.Next()[1];
+    input.Skip(2);
 
     if (first != 0) {
       // A run: cut at the end of the line.
@@ -82,10 +138,10 @@ void DecodeRle(std::span<const uint8_t> stream, const BmpLayout& layout,
       case 1:  // end of picture
         return;
       case 2: {  // move
-        if (size - i < 2) return;
-        const uint32_t dx = stream[i];
-        const uint32_t dy = stream[i + 1];
-        i += 2;
+        if (input.Ensure(2) < 2) return;
+        const uint32_t dx = input.Next()[0];
+        const uint32_t dy = input.Next()[1];
+        input.Skip(2);
         x = std::min(x + dx, canvas.Width);
         line += dy;
         if (line >= canvas.Height) return;
@@ -94,17 +150,18 @@ void DecodeRle(std::span<const uint8_t> stream, const BmpLayout& layout,
       default: {  // literal pixels
         const uint32_t count = second;
         const size_t bytes = fourBit ? (count + 1) / 2 : count;
-        if (bytes > size - i) return;
+        if (input.Ensure(bytes) < bytes) return;
+        const uint8_t* literal = input.Next();
         const uint32_t shown = std::min(count, canvas.Width - x);
         for (uint32_t k = 0; k < shown; ++k) {
-          const uint32_t index = fourBit ? ((k & 1u) == 0 ? stream[i + k / 2] >> 4
-                                                           : stream[i + k / 2] & 15u)
-                                         : stream[i + k];
+          const uint32_t index = fourBit ? ((k & 1u) == 0 ? literal[k / 2] >> 4 : literal[k / 2] & 15u)
+                                         : literal[k];
           canvas.PutPixel(x + k, line, index);
         }
         x += shown;
+        // The pad byte is skipped where the stream has it.
         const size_t padded = (bytes + 1) & ~size_t{1};
-        i += std::min(padded, size - i);
+        input.Skip(input.Ensure(padded));
         break;
       }
     }

@@ -108,10 +108,19 @@ T* LiveAs(void* handle, ObjectKind kind) {
   return entity != nullptr && entity->Kind == kind ? static_cast<T*>(entity) : nullptr;
 }
 
+// Records a new object and hands out its handle. Like the Windows calls,
+// which give null when there is no memory for an object, the emulation
+// never throws: a caller that goes on after a failure (velmora-check,
+// after one picture) must not find objects half made.
 template <typename T>
-T* Register(T* entity) {
-  LiveObjects.insert(entity);
-  return entity;
+T* Register(std::unique_ptr<T> entity) {
+  if (entity == nullptr) return nullptr;
+  try {
+    LiveObjects.insert(entity.get());
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return entity.release();
 }
 
 // The most of a file the decoder can ever need: the pixels of a picture
@@ -211,8 +220,12 @@ bool BlitInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t hei
 
 GdiBitmap GdiLoadImage(const std::u16string& path) {
   std::unique_ptr<LoadedPicture> picture(new (std::nothrow) LoadedPicture);
-  if (picture == nullptr || !OpenPicture(Utf8FromWide(path), *picture)) return nullptr;
-  return Register(picture.release());
+  try {
+    if (picture == nullptr || !OpenPicture(Utf8FromWide(path), *picture)) return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // no memory for the path or the headers
+  }
+  return Register(std::move(picture));
 }
 
 int32_t GdiGetObject(GdiBitmap bitmap, GdiBitmapRecord& record) {
@@ -232,7 +245,9 @@ int32_t GdiGetObject(GdiBitmap bitmap, GdiBitmapRecord& record) {
   return 32;  // the size of BITMAP, as GetObjectA reports it
 }
 
-GdiDc GdiCreateCompatibleDc(GdiDc) { return Register(new MemoryDc(&TheStockBitmap)); }
+GdiDc GdiCreateCompatibleDc(GdiDc) {
+  return Register(std::unique_ptr<MemoryDc>(new (std::nothrow) MemoryDc(&TheStockBitmap)));
+}
 
 GdiObject GdiSelectObject(GdiDc dc, GdiObject object) {
   auto* context = LiveAs<MemoryDc>(dc, ObjectKind::MemoryDc);
@@ -253,20 +268,19 @@ GdiBitmap GdiCreateDibSection(GdiDc, const GdiBitmapInfo& info, void** bits) {
   const int64_t stride = (int64_t{info.Width} * depth + 31) / 32 * 4;
   const int64_t bytes = stride * info.Height;
   if (bytes > INT32_MAX) return nullptr;
-  auto* dib = new (std::nothrow) DibSection;
+  std::unique_ptr<DibSection> dib(new (std::nothrow) DibSection);
   if (dib == nullptr) return nullptr;
   dib->Memory = static_cast<uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1));
-  if (dib->Memory == nullptr) {
-    delete dib;
-    return nullptr;
-  }
+  if (dib->Memory == nullptr) return nullptr;
   PopulatePages(dib->Memory, static_cast<std::size_t>(bytes));
   dib->Width = info.Width;
   dib->Height = info.Height;
   dib->BitCount = depth;
   dib->Stride = static_cast<std::size_t>(stride);
-  *bits = dib->Memory;
-  return Register(dib);
+  uint8_t* const memory = dib->Memory;
+  GdiBitmap handle = Register(std::move(dib));
+  if (handle != nullptr) *bits = memory;
+  return handle;
 }
 
 bool GdiBitBlt(GdiDc dest, int32_t x, int32_t y, int32_t width, int32_t height, GdiDc source, int32_t sourceX,

@@ -266,8 +266,13 @@ namespace {
 // and is read as if it were missing.
 constexpr off_t MaxSettingsFileBytes = off_t{64} << 20;
 
+// Only a regular file is read; anything else at the settings path counts as
+// no settings file. It is opened without blocking, as opening a named pipe
+// would otherwise wait for a writer that may never come (and a terminal
+// there must not become the program's); for a regular file the flag changes
+// nothing.
 bool ReadSettingsFile(const std::string& path, std::string& bytes) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) return false;
   struct stat status;
   bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MaxSettingsFileBytes;

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "BmpTestHelpers.h"
+#include "image/bmp/BmpLayout.h"
 #include "image/bmp/DecodeBmp.h"
 #include "support/MakeBmp.h"
 
@@ -153,6 +156,72 @@ TEST(DecodeBmpRle, Rle4) {
       {"top-down", {5, 0x12, 0, 1}, {{1, 2, 1, 2, 1}, {0, 0, 0, 0, 0}}, true},
   };
   RunRleCases(4, cases);
+}
+
+// Decodes `file` reading its pixel data through a source that serves at most
+// `served` bytes of it, as a file read while it is decoded does; `largest`
+// gets the most bytes asked for at once.
+std::vector<uint32_t> DecodeThroughSource(const std::vector<uint8_t>& file, std::size_t served, std::size_t& largest) {
+  bmp::BmpLayout layout;
+  EXPECT_EQ(bmp::ValidateBmp(file, layout), BmpStatus::Ok);
+  const std::span<const uint8_t> data =
+      std::span<const uint8_t>(file).subspan(layout.PixelOffset, std::min(served, layout.PixelBytes));
+  largest = 0;
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(layout.Width) * static_cast<std::size_t>(layout.Height));
+  bmp::DecodeBmpPixels(file, layout, BmpTarget{pixels.data(), layout.Width}, [&](std::size_t offset, std::size_t length) {
+    largest = std::max(largest, length);
+    return offset < data.size() ? data.subspan(offset, std::min(length, data.size() - offset))
+                                : std::span<const uint8_t>();
+  });
+  return pixels;
+}
+
+// A stream is read a piece at a time, however long it is. A 4 × 3 picture
+// whose first line is filled and then followed by `padding` bytes of runs
+// that the full line drops; then a literal string of 255 bytes, of which the
+// line shows four, and a short one. Over the range of paddings the steps
+// after it fall across the end of a piece at every even offset; the last
+// padding is a stream of 4 MB, never asked for whole.
+TEST(DecodeBmpRle, AStreamIsReadInBoundedPiecesAcrossWhichStepsDecodeWhole) {
+  const Rows expected = {{7, 8, 9, 0}, {10, 11, 12, 13}, {1, 1, 1, 1}};
+  std::vector<std::size_t> paddings;
+  for (std::size_t padding = (std::size_t{64} << 10) - 300; padding <= (std::size_t{64} << 10) + 8; padding += 2) {
+    paddings.push_back(padding);
+  }
+  paddings.push_back(std::size_t{4} << 20);
+  for (const std::size_t padding : paddings) {
+    RleCase c{"long", {4, 1}, expected};
+    c.TableSize = 256;
+    for (std::size_t i = 0; i < padding / 2; ++i) c.Stream.insert(c.Stream.end(), {5, 2});
+    c.Stream.insert(c.Stream.end(), {0, 0, 0, 255});
+    for (uint32_t i = 0; i < 255; ++i) c.Stream.push_back(static_cast<uint8_t>(10 + i));
+    c.Stream.insert(c.Stream.end(), {0, 0, 0, 0, 3, 7, 8, 9, 0, 0, 1});
+    const std::vector<uint8_t> file = RleFile(8, 4, 3, c);
+    std::size_t largest = 0;
+    const std::vector<uint32_t> pixels = DecodeThroughSource(file, c.Stream.size(), largest);
+    ASSERT_EQ(pixels, Colours(expected, Table(256))) << "padding " << padding;
+    EXPECT_LE(largest, std::size_t{1} << 20) << "padding " << padding;
+  }
+}
+
+// Pixel data that ends before the stream's stated length (a file cut short
+// while it is read) ends the stream there, as a stream cut at that length
+// does.
+TEST(DecodeBmpRle, DataThatEndsEarlyEndsTheStream) {
+  RleCase c{"cut", {}, {{0}}};
+  c.TableSize = 256;
+  for (int i = 0; i < 40000; ++i) c.Stream.insert(c.Stream.end(), {0, 2, 0, 0});
+  c.Stream.insert(c.Stream.end(), {0, 3, 1, 2, 3, 0, 0, 0, 2, 4, 0, 1});
+  const std::vector<uint8_t> file = RleFile(8, 3, 2, c);
+  for (const std::size_t cut : {c.Stream.size(), c.Stream.size() - 2, c.Stream.size() - 6, c.Stream.size() - 7,
+                                std::size_t{160000}, std::size_t{1}, std::size_t{0}}) {
+    RleCase shortened = c;
+    shortened.Stream.resize(cut);
+    BmpImage image;
+    ASSERT_EQ(DecodeBmp(RleFile(8, 3, 2, shortened), image), BmpStatus::Ok);
+    std::size_t largest = 0;
+    EXPECT_EQ(DecodeThroughSource(file, cut, largest), image.Pixels) << "cut at " << cut;
+  }
 }
 
 // Pixels the stream never reaches take colour-table entry 0, whatever it is.
