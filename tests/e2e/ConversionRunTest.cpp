@@ -275,6 +275,25 @@ TEST_F(ConversionRunTest, AnInterruptedRunLeavesNothingBehind) {
   }
 }
 
+TEST_F(ConversionRunTest, AReadOnlyFileSystemIsReportedAsSuch) {
+  // With and without an earlier page: both are refused for the file
+  // system, not for a permission the user could change.
+  const TmpfsMount disk(uint64_t{4} << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason;
+  WriteFileBytes(disk / "cat.bmp", WorkedExamplePicture());
+  WriteFileBytes(disk / "old.bmp", WorkedExamplePicture());
+  WriteFileBytes(disk / "old.html", "earlier page");
+  ASSERT_TRUE(disk.MakeReadOnly());
+  for (const std::string name : {"cat", "old"}) {
+    const ProgramRun run = Run({disk / (name + ".bmp")});
+    EXPECT_EQ(run.ExitStatus, 3) << name;
+    EXPECT_NE(run.StandardError.find("Read-only file system"), std::string::npos) << name << ": " << run.StandardError;
+    EXPECT_EQ(run.StandardError.find("Permission denied"), std::string::npos) << name << ": " << run.StandardError;
+  }
+  EXPECT_EQ(ReadFileBytes(disk / "old.html"), "earlier page");
+  EXPECT_EQ(ListFolder(disk.Folder.Path), (std::vector<std::string>{"cat.bmp", "old.bmp", "old.html"}));
+}
+
 // --- Links at the page path ----------------------------------------------------------
 
 // Runs `work` in a child process as the user `user`, with that user's group

@@ -39,3 +39,7 @@ void TmpfsMount::Fill(const std::string& name) const {
   }
   close(descriptor);
 }
+
+bool TmpfsMount::MakeReadOnly() const {
+  return mount(nullptr, Folder.Path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}

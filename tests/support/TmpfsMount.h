@@ -21,6 +21,8 @@ struct TmpfsMount {
   uint64_t FreeBytes() const;
   // Fills what room is left with one file, `name`.
   void Fill(const std::string& name) const;
+  // Mounts it again read-only, files and all; false when that fails.
+  bool MakeReadOnly() const;
 
   TempDir Folder;
   bool IsMounted = false;

@@ -124,10 +124,14 @@ bool CheckReplaceable(const std::string& target, mode_t& mode, ReplaceFailure& f
     error = EISDIR;
   } else if (!S_ISREG(status.st_mode)) {
     error = EINVAL;
-  } else if ((status.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) {
-    // Write bits are tested as well as access(): the superuser passes
-    // access() for any file, but a read-only file is still not replaced.
+  } else if ((status.st_mode & 0222) == 0) {
+    // The superuser passes access() for any file, but a read-only file is
+    // still not replaced.
     error = EACCES;
+  } else if (access(target.c_str(), W_OK) != 0) {
+    // access() says why: EACCES for a file of someone else's, EROFS on a
+    // read-only file system, which the report must name as such.
+    error = errno;
   }
   if (error != 0) {
     failure = {ReplaceStep::Create, error, nullptr};
