@@ -10,14 +10,21 @@ target_include_directories(velmora_solver PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(velmora_solver PUBLIC velmora_core velmora_platform)
 velmora_set_warnings(velmora_solver)
 
+# The repair of pictures that are not fair (--repair): pure, on cells.
+file(GLOB VELMORA_REPAIR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/repair/*.cpp)
+add_library(velmora_repair STATIC ${VELMORA_REPAIR_SOURCES})
+target_link_libraries(velmora_repair PUBLIC velmora_solver)
+velmora_set_warnings(velmora_repair)
+
 # The checker's report and options, apart from its main, so that the tests
 # can call them.
 add_library(velmora_check_report STATIC
   ${PROJECT_SOURCE_DIR}/src/check/CheckOptions.cpp
   ${PROJECT_SOURCE_DIR}/src/check/CheckReport.cpp
   ${PROJECT_SOURCE_DIR}/src/check/NonFile.cpp
+  ${PROJECT_SOURCE_DIR}/src/check/RepairPicture.cpp
 )
-target_link_libraries(velmora_check_report PUBLIC velmora_solver)
+target_link_libraries(velmora_check_report PUBLIC velmora_solver velmora_repair)
 velmora_set_warnings(velmora_check_report)
 
 # A command-line program for POSIX systems, where its arguments are the
@@ -42,4 +49,9 @@ if(VELMORA_BENCH)
   # The tests' fixed-state random numbers (a header of its own).
   target_include_directories(BenchSolver PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   velmora_set_warnings(BenchSolver)
+
+  add_executable(BenchRepair ${PROJECT_SOURCE_DIR}/bench/BenchRepair.cpp)
+  target_link_libraries(BenchRepair PRIVATE velmora_repair velmora_solver velmora_platform velmora_core benchmark::benchmark)
+  target_include_directories(BenchRepair PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  velmora_set_warnings(BenchRepair)
 endif()
