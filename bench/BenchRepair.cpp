@@ -127,20 +127,13 @@ FairnessRule RuleOf(int64_t argument) { return argument == 0 ? FairnessRule::Uni
 // Args: size, rule (0 unique, 1 line logic).
 void BM_RepairLineDrawing(benchmark::State& state) {
   const std::vector<CellGrid> pool = {LineDrawingCells(static_cast<int32_t>(state.range(0)))};
-  if (state.range(2) != 0) {
-    for (int32_t y = 0; y < pool[0].Height; ++y) {
-      std::string row;
-      for (int32_t x = 0; x < pool[0].Width; ++x) row += pool[0].Values[static_cast<std::size_t>(x + y * pool[0].Width)] ? '#' : '.';
-      std::printf("%s\n", row.c_str());
-    }
-  }
   RepairBenchmark(state, pool, RuleOf(state.range(1)));
 }
 BENCHMARK(BM_RepairLineDrawing)
-    ->ArgsProduct({{10, 20, 30, 50, 100}, {0, 1}, {0}})->Args({30,1,1})
+    ->ArgsProduct({{10, 20, 30, 50, 100}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// Args: size, percent filled, rule. A pool of 10 grids, one per iteration.
+// Args: size, percent filled, rule. A pool of 10 grids, each repaired once.
 void BM_RepairRandomGrid(benchmark::State& state) {
   const auto size = static_cast<int32_t>(state.range(0));
   const auto percent = static_cast<uint32_t>(state.range(1));
@@ -160,6 +153,7 @@ BENCHMARK(BM_RepairRandomGrid)
     ->Args({50, 65, 1})
     ->Args({100, 70, 0})
     ->Args({100, 70, 1})
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

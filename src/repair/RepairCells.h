@@ -34,8 +34,9 @@ struct RepairOptions {
   // The repair stops at this time and keeps the best fair picture found.
   std::optional<std::chrono::steady_clock::time_point> Deadline;
   // Pass 3's allowance: fairness checks times the picture's cells (about
-  // 8000 checks of a 7 × 7 picture, 40 of a 100 × 100 one).
-  int64_t SmallSearchWork = 400000;
+  // 2400 checks of a 7 × 7 picture, enough for every pair of cells; 12 of
+  // a 100 × 100 one).
+  int64_t SmallSearchWork = 120000;
 };
 
 enum class RepairOutcome {
