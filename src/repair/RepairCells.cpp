@@ -16,6 +16,9 @@ using Clock = std::chrono::steady_clock;
 // unsettled cells still takes a bounded time per change.
 constexpr std::size_t GreedyCandidateLimit = 40;
 
+// The least time a single fairness check gets (see CheckDeadline).
+constexpr std::chrono::milliseconds CheckTimeFloor{250};
+
 // Line logic to a fixpoint on `clues`, from nothing known. Returns the
 // number of cells left open (all of them on a contradiction, which clues
 // taken from a picture never have) and marks them in `open` when given.
@@ -113,7 +116,7 @@ class RepairWork {
     ++checks_;
     if (options_.Rule == FairnessRule::LineLogicAlone) return LineOpen(nullptr) == 0 ? Fairness::Fair : Fairness::NotFair;
     SolveOptions solveOptions;
-    solveOptions.Deadline = options_.Deadline;
+    solveOptions.Deadline = CheckDeadline();
     const SolveResult result = SolvePuzzle(clues_, solveOptions);
     if (result.Outcome == Verdict::Unique) return Fairness::Fair;
     if (result.Outcome != Verdict::NotUnique) return Fairness::Undecided;
@@ -128,6 +131,17 @@ class RepairWork {
   }
 
  private:
+  // One hard puzzle (a random grid can take the solver seconds) must not
+  // use up the repair's whole time: a check gets a tenth of what is left,
+  // at least CheckTimeFloor, and counts as not fair when undecided by then.
+  std::optional<Clock::time_point> CheckDeadline() const {
+    if (!options_.Deadline) return std::nullopt;
+    const Clock::time_point now = Clock::now();
+    if (now >= *options_.Deadline) return options_.Deadline;
+    const Clock::duration share = std::max<Clock::duration>((*options_.Deadline - now) / 10, CheckTimeFloor);
+    return std::min(*options_.Deadline, now + share);
+  }
+
   const RepairOptions& options_;
   CellGrid cells_;
   PuzzleClues clues_;
@@ -200,30 +214,31 @@ std::vector<int32_t> GreedyCandidates(const CellGrid& grid, const std::vector<in
   return pool;
 }
 
-// How many of the unique rule's best candidates pass 1 solves in full
-// before it settles for the one that leaves line logic the fewest open
-// cells.
-constexpr std::size_t UniqueTrials = 3;
+// How many of the unique rule's best candidates pass 1 solves in full, in
+// the order of their scores, taking the first that makes the puzzle unique.
+// Solving is what costs (a random 30 × 30 puzzle near uniqueness can take the
+// solver a second), and the best-scored change is the unique one nearly
+// always: one.
+constexpr std::size_t UniqueTrials = 1;
 
 // Pass 1: one change at a time until the picture is fair. Each candidate is
-// scored by the cells line logic leaves open after it (cheap); under the
-// unique rule the best few are then solved in full and the first unique one
-// is taken. Returns false when the deadline came or no cell is left to try.
+// scored by the cells line logic leaves open after it (cheap), and the best
+// is kept; under the unique rule the best UniqueTrials are solved in full
+// and a unique one wins, and the solve of the kept change tells the next
+// round where its solutions differ. Returns false when the deadline came or
+// no cell is left to try.
 bool ChangeGreedily(RepairWork& work, std::vector<int32_t>& changed, RepairOutcome& failure,
                     const RepairOptions& options) {
-  std::vector<int32_t> differing, open;
-  for (;;) {
+  std::vector<int32_t> differing, open, trialDiffering, bestDiffering;
+  Fairness fairness = work.Judge(&differing);
+  while (fairness != Fairness::Fair) {
     if (work.Expired()) {
       failure = RepairOutcome::TimedOut;
       return false;
     }
-    const Fairness fairness = work.Judge(&differing);
-    if (fairness == Fairness::Fair) return true;
-    if (fairness == Fairness::Undecided) {
-      failure = RepairOutcome::TimedOut;
-      return false;
-    }
-    if (options.Rule == FairnessRule::LineLogicAlone) differing.clear();
+    // Undecided in its share of time: not known to be fair, so the repair
+    // goes on with the cells line logic leaves open.
+    if (fairness == Fairness::Undecided || options.Rule == FairnessRule::LineLogicAlone) differing.clear();
     work.LineOpen(&open);
     const std::vector<int32_t> pool = GreedyCandidates(work.Cells(), differing, open, changed);
     if (pool.empty()) {
@@ -241,22 +256,39 @@ bool ChangeGreedily(RepairWork& work, std::vector<int32_t>& changed, RepairOutco
       return false;
     }
     std::sort(scored.begin(), scored.end());
-    int32_t chosen = pool[scored.front().second];
+    const int32_t best = pool[scored.front().second];
+    int32_t chosen = best;
+    bool judged = false;  // the chosen change's verdict is known already
     if (options.Rule == FairnessRule::Unique && scored.front().first > 0) {
-      for (std::size_t i = 0; i < scored.size() && i < UniqueTrials; ++i) {
+      // The best few, solved in full; the best one's verdict (and where its
+      // solutions differ) serves the next round when none is unique.
+      Fairness bestFairness = Fairness::Undecided;
+      for (std::size_t i = 0; i < scored.size() && i < UniqueTrials && !judged; ++i) {
         const int32_t cell = pool[scored[i].second];
         work.Flip(cell);
-        const bool fair = work.Judge() == Fairness::Fair;
+        const Fairness trial = work.Judge(&trialDiffering);
         work.Flip(cell);
-        if (fair) {
-          chosen = cell;
-          break;
+        if (i == 0) {
+          bestFairness = trial;
+          bestDiffering.swap(trialDiffering);
         }
+        if (trial == Fairness::Fair) {
+          chosen = cell;
+          fairness = Fairness::Fair;
+          judged = true;
+        }
+      }
+      if (!judged) {
+        fairness = bestFairness;
+        differing.swap(bestDiffering);
+        judged = true;
       }
     }
     work.Flip(chosen);
     changed.push_back(chosen);
+    if (!judged) fairness = work.Judge(&differing);
   }
+  return true;
 }
 
 // Pass 2: undoes every change the picture stays fair without, earliest
@@ -368,9 +400,8 @@ RepairResult RepairCells(const CellGrid& picture, const RepairOptions& options) 
   RepairResult result;
   result.Cells = picture;
   RepairWork work(picture, options);
-  const Fairness start = work.Judge();
-  if (start != Fairness::NotFair) {
-    result.Outcome = start == Fairness::Fair ? RepairOutcome::AlreadyFair : RepairOutcome::TimedOut;
+  if (work.Judge() == Fairness::Fair) {
+    result.Outcome = RepairOutcome::AlreadyFair;
     result.FairnessChecks = work.Checks();
     return result;
   }

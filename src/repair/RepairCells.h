@@ -7,9 +7,9 @@
 //   1. Greedy: while the puzzle is not fair, take the unsettled cells
 //      (where two solutions differ, then those line logic leaves open), try
 //      changing each in turn (at most 40, spread over them), and keep the
-//      change after which line logic leaves the fewest cells open; under the
-//      unique rule the best three are solved in full first and a change
-//      that makes the puzzle unique wins.
+//      change after which line logic leaves the fewest cells open. Under
+//      the unique rule the kept change is solved in full: that says whether
+//      the puzzle is unique now, and where two solutions still differ.
 //   2. Pruning: try undoing each change; keep it undone while the picture
 //      stays fair.
 //   3. Where it is cheap (small pictures, a small unsettled area), every
