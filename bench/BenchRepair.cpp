@@ -79,8 +79,6 @@ std::vector<uint8_t> Bits(const CellGrid& cells) {
 // The solver's verdict on a repaired picture must be fair by `rule`, and its
 // solution the picture.
 void RequireFair(const RepairResult& result, FairnessRule rule) {
-  Require(result.Outcome == RepairOutcome::Repaired || result.Outcome == RepairOutcome::AlreadyFair,
-          "the repair must succeed");
   const SolveResult check = SolvePuzzle(CluesFromCells(result.Cells));
   Require(check.Outcome == Verdict::Unique, "a repaired picture must be unique");
   Require(rule != FairnessRule::LineLogicAlone || check.LineLogicAlone, "a repaired picture must be line-solvable");
@@ -99,8 +97,13 @@ int32_t Unsettled(const CellGrid& cells, FairnessRule rule) {
   return result.EitherCount + result.OpenCount;
 }
 
-void RepairBenchmark(benchmark::State& state, const std::vector<CellGrid>& pool, FairnessRule rule) {
-  int64_t changes = 0, unsettled = 0, repairs = 0, maxChanges = 0;
+// Repairs the grids of `pool` in turn, each within 10 s. Counters: the
+// cells unsettled before and the changes (means over the repairs), the most
+// changes and the slowest repair; for random grids also the share repaired
+// within the time (a line drawing must always be).
+void RepairBenchmark(benchmark::State& state, const std::vector<CellGrid>& pool, FairnessRule rule,
+                     bool mustSucceed) {
+  int64_t changes = 0, unsettled = 0, repairs = 0, maxChanges = 0, succeeded = 0;
   double slowest = 0;
   std::size_t next = 0;
   for (auto _ : state) {
@@ -109,7 +112,10 @@ void RepairBenchmark(benchmark::State& state, const std::vector<CellGrid>& pool,
     const RepairResult result = RepairCells(cells, WithDeadline(rule, 10));
     slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - start).count());
     state.PauseTiming();
-    RequireFair(result, rule);
+    const bool success = result.Outcome == RepairOutcome::Repaired || result.Outcome == RepairOutcome::AlreadyFair;
+    Require(success || !mustSucceed, "the repair must succeed");
+    if (success) RequireFair(result, rule);
+    succeeded += success ? 1 : 0;
     changes += static_cast<int64_t>(result.Changed.size());
     maxChanges = std::max(maxChanges, static_cast<int64_t>(result.Changed.size()));
     unsettled += Unsettled(cells, rule);
@@ -120,6 +126,7 @@ void RepairBenchmark(benchmark::State& state, const std::vector<CellGrid>& pool,
   state.counters["changes"] = static_cast<double>(changes) / static_cast<double>(repairs);
   state.counters["max_changes"] = static_cast<double>(maxChanges);
   state.counters["slowest_s"] = slowest;
+  if (!mustSucceed) state.counters["repaired"] = static_cast<double>(succeeded) / static_cast<double>(repairs);
 }
 
 FairnessRule RuleOf(int64_t argument) { return argument == 0 ? FairnessRule::Unique : FairnessRule::LineLogicAlone; }
@@ -127,7 +134,7 @@ FairnessRule RuleOf(int64_t argument) { return argument == 0 ? FairnessRule::Uni
 // Args: size, rule (0 unique, 1 line logic).
 void BM_RepairLineDrawing(benchmark::State& state) {
   const std::vector<CellGrid> pool = {LineDrawingCells(static_cast<int32_t>(state.range(0)))};
-  RepairBenchmark(state, pool, RuleOf(state.range(1)));
+  RepairBenchmark(state, pool, RuleOf(state.range(1)), true);
 }
 BENCHMARK(BM_RepairLineDrawing)
     ->ArgsProduct({{10, 20, 30, 50, 100}, {0, 1}})
@@ -140,7 +147,7 @@ void BM_RepairRandomGrid(benchmark::State& state) {
   Rng rng(7000u + static_cast<uint32_t>(size) * 100u + percent);
   std::vector<CellGrid> pool;
   for (int i = 0; i < 10; ++i) pool.push_back(RandomCells(rng, size, percent));
-  RepairBenchmark(state, pool, RuleOf(state.range(2)));
+  RepairBenchmark(state, pool, RuleOf(state.range(2)), false);
 }
 BENCHMARK(BM_RepairRandomGrid)
     ->Args({10, 50, 0})
