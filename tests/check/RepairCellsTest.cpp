@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "check/RepairPicture.h"
 #include "image/LoadBitmapGrid.h"
 #include "repair/FairPicture.h"
 #include "repair/RepairCells.h"
@@ -243,6 +244,39 @@ TEST(FairPictureTest, AFailedWriteLeavesTheEarlierFileAndNothingElse) {
   EXPECT_EQ(ListFolder(folder.Path), (std::vector<std::string>{"old.bmp", "taken.bmp"}));
   EXPECT_EQ(WriteFileBeside(folder / "old.bmp", "new"), 0);
   EXPECT_EQ(ReadFileBytes(folder / "old.bmp"), "new");
+}
+
+TEST(RepairReportTest, LinesForEveryOutcome) {
+  RepairResult repaired;
+  repaired.Outcome = RepairOutcome::Repaired;
+  repaired.Cells = Grid({"#.#", "..."});
+  repaired.Changed = {2, 4};
+  RepairResult cutShort = repaired;
+  cutShort.CutShort = true;
+  RepairResult one = repaired;
+  one.Changed = {0};
+  RepairResult fair, timedOut, notFound;
+  fair.Outcome = RepairOutcome::AlreadyFair;
+  timedOut.Outcome = RepairOutcome::TimedOut;
+  notFound.Outcome = RepairOutcome::NotFound;
+  const std::vector<std::pair<RepairResult, std::string>> cases = {
+      {repaired, "cat.bmp: repair: changed 2 cells: row 1, column 3 to filled; row 2, column 2 to empty\n"},
+      {cutShort,
+       "cat.bmp: repair: changed 2 cells (the time limit of 2.5 s came before fewer changes were tried): row 1, "
+       "column 3 to filled; row 2, column 2 to empty\n"},
+      {one, "cat.bmp: repair: changed 1 cell: row 1, column 1 to filled\n"},
+      {fair, "cat.bmp: repair: already fair, nothing changed\n"},
+      {timedOut, "cat.bmp: repair: no fair picture found within the time limit of 2.5 s; nothing written\n"},
+      {notFound, "cat.bmp: repair: no fair picture found; nothing written\n"},
+  };
+  for (const auto& [result, line] : cases) EXPECT_EQ(FormatRepairLine("cat.bmp", 3, result, 2.5), line);
+}
+
+TEST(RepairReportTest, TheGridMarksTheChanges) {
+  EXPECT_EQ(FormatChangedGrid(Grid({"#.#", "..#"}), {2, 4}),
+            "  (# filled, . empty, * changed to filled, o changed to empty)\n"
+            "  #.*\n"
+            "  .o#\n");
 }
 
 }  // namespace
