@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "check/CheckOptions.h"
 #include "check/RepairPicture.h"
 #include "image/LoadBitmapGrid.h"
 #include "repair/FairPicture.h"
@@ -244,6 +245,33 @@ TEST(FairPictureTest, AFailedWriteLeavesTheEarlierFileAndNothingElse) {
   EXPECT_EQ(ListFolder(folder.Path), (std::vector<std::string>{"old.bmp", "taken.bmp"}));
   EXPECT_EQ(WriteFileBeside(folder / "old.bmp", "new"), 0);
   EXPECT_EQ(ReadFileBytes(folder / "old.bmp"), "new");
+}
+
+TEST(RepairReportTest, RepairOptionsOnTheCommandLine) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    bool Accepted;
+    bool Repair;
+    bool Line;
+  };
+  const Case cases[] = {
+      {{"a.bmp"}, true, false, false},
+      {{"--repair", "a.bmp"}, true, true, false},
+      {{"--repair", "--line", "a.bmp"}, true, true, true},
+      {{"a.bmp", "--line", "--repair"}, true, true, true},
+      {{"--", "--repair"}, true, false, false},  // a picture of that name
+      {{"--line", "a.bmp"}, false, false, false},
+      {{"--repair"}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    CheckOptions options;
+    std::string error;
+    const std::string what = testing::PrintToString(c.Arguments);
+    ASSERT_EQ(ParseCheckOptions(c.Arguments, options, error), c.Accepted) << what;
+    if (!c.Accepted) continue;
+    EXPECT_EQ(options.Repair, c.Repair) << what;
+    EXPECT_EQ(options.RepairLineLogic, c.Line) << what;
+  }
 }
 
 TEST(RepairReportTest, LinesForEveryOutcome) {
