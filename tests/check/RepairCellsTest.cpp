@@ -53,17 +53,17 @@ bool IsFair(const CellGrid& cells, FairnessRule rule) {
 
 void Flip(CellGrid& cells, int32_t cell) { cells.Values[static_cast<std::size_t>(cell)] ^= 1; }
 
-// The fewest changes that make `cells` fair, trying every set of one, two
-// and three cells; 0 when it is fair already, -1 when three are not enough.
-int32_t TrueMinimum(CellGrid cells, FairnessRule rule) {
-  if (IsFair(cells, rule)) return 0;
+// The fewest changes, from one to `most` (at most three), that make `cells`
+// fair, trying every set of that many cells; -1 when none does.
+int32_t FewestChanges(CellGrid cells, FairnessRule rule, int32_t most) {
   const auto n = static_cast<int32_t>(cells.Values.size());
-  for (int32_t a = 0; a < n; ++a) {
+  for (int32_t a = 0; a < n && most >= 1; ++a) {
     Flip(cells, a);
-    if (IsFair(cells, rule)) return 1;
+    const bool fair = IsFair(cells, rule);
     Flip(cells, a);
+    if (fair) return 1;
   }
-  for (int32_t a = 0; a < n; ++a) {
+  for (int32_t a = 0; a < n && most >= 2; ++a) {
     for (int32_t b = a + 1; b < n; ++b) {
       Flip(cells, a);
       Flip(cells, b);
@@ -73,7 +73,7 @@ int32_t TrueMinimum(CellGrid cells, FairnessRule rule) {
       if (fair) return 2;
     }
   }
-  for (int32_t a = 0; a < n; ++a) {
+  for (int32_t a = 0; a < n && most >= 3; ++a) {
     Flip(cells, a);
     for (int32_t b = a + 1; b < n; ++b) {
       Flip(cells, b);
@@ -88,6 +88,15 @@ int32_t TrueMinimum(CellGrid cells, FairnessRule rule) {
     Flip(cells, a);
   }
   return -1;
+}
+
+// The true minimum, given that `changes` fair-making changes exist: every
+// set of fewer (up to three) is tried. -1 when the minimum is over three.
+int32_t TrueMinimum(const CellGrid& cells, FairnessRule rule, int32_t changes) {
+  if (changes == 0) return 0;
+  const int32_t fewer = FewestChanges(cells, rule, std::min(changes - 1, 3));
+  if (fewer > 0) return fewer;
+  return changes <= 3 ? changes : -1;
 }
 
 // Checks what every repair must hold and returns the number of changes.
@@ -166,7 +175,7 @@ TEST(RepairCellsTest, FewChangesNextToTheTrueMinimumOnSmallGrids) {
   for (const FairnessRule rule : {FairnessRule::Unique, FairnessRule::LineLogicAlone}) {
     int32_t compared = 0, atMinimum = 0, greedyAtMinimum = 0, greedyWorst = 0, alreadyFair = 0, overThree = 0;
     Rng rng(rule == FairnessRule::Unique ? 56u : 57u);
-    for (const Shape shape : {Shape{5, 24}, Shape{6, 12}, Shape{7, 6}}) {
+    for (const Shape shape : {Shape{5, 30}, Shape{6, 16}, Shape{7, 10}}) {
       for (int32_t i = 0; i < shape.Grids; ++i) {
         const CellGrid cells = RandomGrid(rng, shape.Size, shape.Size, 33);
         RepairOptions options;
@@ -174,7 +183,7 @@ TEST(RepairCellsTest, FewChangesNextToTheTrueMinimumOnSmallGrids) {
         const int32_t changes = RepairAndCheck(cells, options);
         options.SmallSearchWork = 0;
         const int32_t greedyChanges = RepairAndCheck(cells, options);
-        const int32_t minimum = TrueMinimum(cells, rule);
+        const int32_t minimum = TrueMinimum(cells, rule, changes);
         if (minimum < 0) {
           EXPECT_GE(changes, 4);
           ++overThree;
