@@ -10,9 +10,15 @@ target_include_directories(velmora_solver PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(velmora_solver PUBLIC velmora_core velmora_platform)
 velmora_set_warnings(velmora_solver)
 
-# The repair of pictures that are not fair (--repair): pure, on cells.
-file(GLOB VELMORA_REPAIR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/repair/*.cpp)
-add_library(velmora_repair STATIC ${VELMORA_REPAIR_SOURCES})
+# The repair of pictures that are not fair (--repair): the choice of cells
+# and the repaired picture's bytes, pure; writing the file is POSIX.
+add_library(velmora_repair STATIC
+  ${PROJECT_SOURCE_DIR}/src/repair/RepairCells.cpp
+  ${PROJECT_SOURCE_DIR}/src/repair/FairPicture.cpp
+)
+if(NOT WIN32)
+  target_sources(velmora_repair PRIVATE ${PROJECT_SOURCE_DIR}/src/repair/WriteFileBeside.cpp)
+endif()
 target_link_libraries(velmora_repair PUBLIC velmora_solver)
 velmora_set_warnings(velmora_repair)
 
@@ -22,8 +28,11 @@ add_library(velmora_check_report STATIC
   ${PROJECT_SOURCE_DIR}/src/check/CheckOptions.cpp
   ${PROJECT_SOURCE_DIR}/src/check/CheckReport.cpp
   ${PROJECT_SOURCE_DIR}/src/check/NonFile.cpp
-  ${PROJECT_SOURCE_DIR}/src/check/RepairPicture.cpp
 )
+if(NOT WIN32)
+  # --repair, which writes its file the POSIX way, as velmora-check is POSIX only.
+  target_sources(velmora_check_report PRIVATE ${PROJECT_SOURCE_DIR}/src/check/RepairPicture.cpp)
+endif()
 target_link_libraries(velmora_check_report PUBLIC velmora_solver velmora_repair)
 velmora_set_warnings(velmora_check_report)
 

@@ -11,6 +11,7 @@
 #include "image/LoadBitmapGrid.h"
 #include "puzzle/ThresholdCells.h"
 #include "repair/FairPicture.h"
+#include "repair/WriteFileBeside.h"
 #include "solver/Clues.h"
 
 namespace {

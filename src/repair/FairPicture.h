@@ -1,12 +1,10 @@
 #pragma once
-// The repaired picture as a file: its name beside the original, its pixels,
-// its BMP bytes, and writing it so that an earlier file of that name is
-// replaced only once the new one is complete.
+// The repaired picture as a file: its name beside the original, its pixels
+// and its BMP bytes (WriteFileBeside.h writes them).
 
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "puzzle/Grids.h"
 
@@ -28,8 +26,3 @@ inline constexpr uint64_t MaxBmpFileBytes = 0xFFFFFFFFu;
 // alone, when the file would pass MaxBmpFileBytes.
 bool EncodeBmp24(const PixelGrid& pixels, std::string& bytes);
 
-// Writes `bytes` to `path` through a new file beside it that takes the
-// path's place only when complete: an earlier file at `path` stays as it
-// was until then, and a failure leaves nothing behind. Returns 0, or the
-// error number of the step that failed.
-int WriteFileBeside(const std::string& path, std::string_view bytes);

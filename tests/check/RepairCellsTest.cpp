@@ -17,6 +17,7 @@
 #include "image/LoadBitmapGrid.h"
 #include "repair/FairPicture.h"
 #include "repair/RepairCells.h"
+#include "repair/WriteFileBeside.h"
 #include "core/Utf.h"
 #include "solver/Clues.h"
 #include "solver/Solver.h"
