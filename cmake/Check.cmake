@@ -10,6 +10,18 @@ target_include_directories(velmora_solver PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(velmora_solver PUBLIC velmora_core velmora_platform)
 velmora_set_warnings(velmora_solver)
 
+# The repair of pictures that are not fair (--repair): the choice of cells
+# and the repaired picture's bytes, pure; writing the file is POSIX.
+add_library(velmora_repair STATIC
+  ${PROJECT_SOURCE_DIR}/src/repair/RepairCells.cpp
+  ${PROJECT_SOURCE_DIR}/src/repair/FairPicture.cpp
+)
+if(NOT WIN32)
+  target_sources(velmora_repair PRIVATE ${PROJECT_SOURCE_DIR}/src/repair/WriteFileBeside.cpp)
+endif()
+target_link_libraries(velmora_repair PUBLIC velmora_solver)
+velmora_set_warnings(velmora_repair)
+
 # The checker's report and options, apart from its main, so that the tests
 # can call them.
 add_library(velmora_check_report STATIC
@@ -18,7 +30,11 @@ add_library(velmora_check_report STATIC
   ${PROJECT_SOURCE_DIR}/src/check/ContainFailure.cpp
   ${PROJECT_SOURCE_DIR}/src/check/NonFile.cpp
 )
-target_link_libraries(velmora_check_report PUBLIC velmora_solver)
+if(NOT WIN32)
+  # --repair, which writes its file the POSIX way, as velmora-check is POSIX only.
+  target_sources(velmora_check_report PRIVATE ${PROJECT_SOURCE_DIR}/src/check/RepairPicture.cpp)
+endif()
+target_link_libraries(velmora_check_report PUBLIC velmora_solver velmora_repair)
 velmora_set_warnings(velmora_check_report)
 
 # A command-line program for POSIX systems, where its arguments are the
@@ -43,4 +59,9 @@ if(VELMORA_BENCH)
   # The tests' fixed-state random numbers (a header of its own).
   target_include_directories(BenchSolver PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   velmora_set_warnings(BenchSolver)
+
+  add_executable(BenchRepair ${PROJECT_SOURCE_DIR}/bench/BenchRepair.cpp)
+  target_link_libraries(BenchRepair PRIVATE velmora_repair velmora_solver velmora_platform velmora_core benchmark::benchmark)
+  target_include_directories(BenchRepair PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  velmora_set_warnings(BenchRepair)
 endif()

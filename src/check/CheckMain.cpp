@@ -14,6 +14,7 @@
 #include "check/CheckReport.h"
 #include "check/ContainFailure.h"
 #include "check/NonFile.h"
+#include "check/RepairPicture.h"
 #include "core/FailRun.h"
 #include "core/Utf.h"
 #include "image/LoadBitmapGrid.h"
@@ -76,6 +77,7 @@ int CheckPicture(const std::string& path, const CheckOptions& options) {
   Print(FormatVerdictLine(path, cells.Width, cells.Height, result, options.TimeLimitSeconds));
   if (result.Outcome == Verdict::NotUnique) Print(FormatEitherGrid(cells.Width, cells.Height, result));
   std::fflush(stdout);
+  if (options.Repair) return std::max(status, RepairPicture(path, options));
   if (result.Outcome != Verdict::Unique) status = std::max(status, ExitSomeNotUnique);
   return status;
 }

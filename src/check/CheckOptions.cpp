@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 const char CheckUsage[] =
-    "Usage: velmora-check [--time-limit SECONDS] [--non] PICTURE.bmp...\n"
+    "Usage: velmora-check [--time-limit SECONDS] [--non] [--repair [--line]] PICTURE.bmp...\n"
     "\n"
     "Tells whether each picture makes a fair nonogram: whether the puzzle velmora\n"
     "makes of it has exactly one solution. The picture is read as velmora reads\n"
@@ -14,10 +14,14 @@ const char CheckUsage[] =
     "  --time-limit SECONDS  time allowed to decide each picture (default 10)\n"
     "  --non                 also write each puzzle beside its picture as a .non\n"
     "                        file (width, height, rows, columns) for other solvers\n"
+    "  --repair              for a picture that is not fair, change as few cells as\n"
+    "                        it can so that it is, and write NAME-fair.bmp beside it\n"
+    "  --line                with --repair: make it a puzzle line logic alone solves\n"
     "  --help                show this text\n"
     "\n"
-    "Exit status: 0 every picture is unique; 1 some picture is not unique or was\n"
-    "not decided in time; 2 a picture could not be read, a .non file could not be\n"
+    "Exit status: 0 every picture is unique (with --repair: fair or repaired); 1\n"
+    "some picture is not unique or was not decided in time (with --repair: no fair\n"
+    "picture found in time); 2 a picture could not be read, a file could not be\n"
     "written, or the command line is wrong.\n";
 
 namespace {
@@ -48,6 +52,10 @@ bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& opt
       parsed.ShowHelp = true;
     } else if (argument == "--non") {
       parsed.WriteNonFiles = true;
+    } else if (argument == "--repair") {
+      parsed.Repair = true;
+    } else if (argument == "--line") {
+      parsed.RepairLineLogic = true;
     } else if (argument == "--time-limit" || argument.rfind("--time-limit=", 0) == 0) {
       std::string value;
       if (argument == "--time-limit") {
@@ -67,6 +75,10 @@ bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& opt
       error = "unknown option " + argument;
       return false;
     }
+  }
+  if (parsed.RepairLineLogic && !parsed.Repair) {
+    error = "--line works with --repair";
+    return false;
   }
   if (parsed.Pictures.empty() && !parsed.ShowHelp) {
     error = "no picture given";

@@ -8,6 +8,8 @@
 struct CheckOptions {
   double TimeLimitSeconds = 10;  // for each picture's solving
   bool WriteNonFiles = false;    // --non
+  bool Repair = false;           // --repair
+  bool RepairLineLogic = false;  // --line: repair to a puzzle line logic solves
   bool ShowHelp = false;         // --help
   std::vector<std::string> Pictures;
 };

@@ -210,7 +210,9 @@ TEST_F(CheckProgramTest, ANonFileOnAFullDiskLeavesTheEarlierOneWhole) {
 TEST_F(CheckProgramTest, HelpAndBadCommandLines) {
   const ProgramRun help = Run({"--help"});
   EXPECT_EQ(help.ExitStatus, 0);
-  EXPECT_EQ(help.StandardOutput.rfind("Usage: velmora-check [--time-limit SECONDS] [--non] PICTURE.bmp...\n", 0), 0u);
+  EXPECT_EQ(help.StandardOutput.rfind(
+                "Usage: velmora-check [--time-limit SECONDS] [--non] [--repair [--line]] PICTURE.bmp...\n", 0),
+            0u);
   EXPECT_NE(help.StandardOutput.find("--time-limit SECONDS"), std::string::npos);
   EXPECT_NE(help.StandardOutput.find("--non"), std::string::npos);
   EXPECT_NE(help.StandardOutput.find("Exit status"), std::string::npos);

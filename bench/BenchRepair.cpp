@@ -1,0 +1,168 @@
+// Benchmarks of velmora-check --repair: line drawings with cells that line
+// logic leaves open, and random grids, from 10 × 10 to 100 × 100, repaired
+// to a unique puzzle and to one that line logic solves. Every repaired
+// picture is checked by the solver before anything is timed, so a fast
+// repair that leaves an unfair picture cannot pass.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+#include "repair/RepairCells.h"
+#include "solver/Clues.h"
+#include "solver/Solver.h"
+#include "support/Rng.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Require(bool condition, const char* what) {
+  if (!condition) throw std::runtime_error(what);
+}
+
+CellGrid RandomCells(Rng& rng, int32_t size, uint32_t percentFilled) {
+  CellGrid cells{size, size, {}};
+  cells.Values.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+  for (int32_t& cell : cells.Values) cell = rng() % 100 < percentFilled ? 1 : 0;
+  return cells;
+}
+
+void Set(CellGrid& cells, int32_t x, int32_t y) {
+  if (x < 0 || y < 0 || x >= cells.Width || y >= cells.Height) return;
+  cells.Values[static_cast<std::size_t>(x + y * cells.Width)] = 1;
+}
+
+// A line drawing such as puzzle makers draw: a ring, a bar and a triangle
+// (which line logic solves) and short one-cell-wide slanted strokes in the
+// empty ground, a stroke for every 30 cells of side, at most three. The
+// strokes are what line logic cannot pin down: their steps can swap.
+CellGrid LineDrawingCells(int32_t size) {
+  CellGrid cells{size, size, {}};
+  cells.Values.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0);
+  for (int32_t y = 0; y < size; ++y) {
+    for (int32_t x = 0; x < size; ++x) {
+      const int32_t dx = x - size / 3, dy = y - size / 2;
+      const int32_t r2 = dx * dx + dy * dy;
+      const bool ring = r2 <= (size / 4) * (size / 4) && r2 >= (size / 8) * (size / 8);
+      const bool bar = x > size * 2 / 3 && x < size * 2 / 3 + 4 && y > 2 && y < size - 3;
+      const bool triangle = y > size * 3 / 4 && x > size / 2 && x - size / 2 < y - size * 3 / 4;
+      if (ring || bar || triangle) Set(cells, x, y);
+    }
+  }
+  const double spots[][2] = {{0.05, 0.05}, {0.75, 0.45}, {0.35, 0.08}};
+  const int32_t strokes = std::clamp(size / 30, 1, 3);
+  const int32_t length = std::min(10, size / 3);
+  for (int32_t k = 0; k < strokes; ++k) {
+    const auto x0 = static_cast<int32_t>(spots[k][0] * size), y0 = static_cast<int32_t>(spots[k][1] * size);
+    for (int32_t i = 0; i < length; ++i) Set(cells, x0 + i, y0 + i / 4);
+  }
+  return cells;
+}
+
+RepairOptions WithDeadline(FairnessRule rule, double seconds) {
+  RepairOptions options;
+  options.Rule = rule;
+  options.Deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  return options;
+}
+
+std::vector<uint8_t> Bits(const CellGrid& cells) {
+  std::vector<uint8_t> bits;
+  for (const int32_t cell : cells.Values) bits.push_back(cell == 1 ? 1 : 0);
+  return bits;
+}
+
+// The solver's verdict on a repaired picture must be fair by `rule`, and its
+// solution the picture.
+void RequireFair(const RepairResult& result, FairnessRule rule) {
+  const SolveResult check = SolvePuzzle(CluesFromCells(result.Cells));
+  Require(check.Outcome == Verdict::Unique, "a repaired picture must be unique");
+  Require(rule != FairnessRule::LineLogicAlone || check.LineLogicAlone, "a repaired picture must be line-solvable");
+  Require(check.First == Bits(result.Cells), "the unique solution must be the repaired picture");
+}
+
+// How many cells the picture's puzzle leaves unsettled under `rule`.
+int32_t Unsettled(const CellGrid& cells, FairnessRule rule) {
+  if (rule == FairnessRule::LineLogicAlone) {
+    std::vector<uint8_t> open;
+    return FindLineOpenCells(cells, open);
+  }
+  SolveOptions options;
+  options.FindEitherCells = true;
+  const SolveResult result = SolvePuzzle(CluesFromCells(cells), options);
+  return result.EitherCount + result.OpenCount;
+}
+
+// Repairs the grids of `pool` in turn, each within 10 s. Counters: the
+// cells unsettled before and the changes (means over the repairs), the most
+// changes and the slowest repair; for random grids also the share repaired
+// within the time (a line drawing must always be).
+void RepairBenchmark(benchmark::State& state, const std::vector<CellGrid>& pool, FairnessRule rule,
+                     bool mustSucceed) {
+  int64_t changes = 0, unsettled = 0, repairs = 0, maxChanges = 0, succeeded = 0;
+  double slowest = 0;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const CellGrid& cells = pool[next++ % pool.size()];
+    const auto start = Clock::now();
+    const RepairResult result = RepairCells(cells, WithDeadline(rule, 10));
+    slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - start).count());
+    state.PauseTiming();
+    const bool success = result.Outcome == RepairOutcome::Repaired || result.Outcome == RepairOutcome::AlreadyFair;
+    Require(success || !mustSucceed, "the repair must succeed");
+    if (success) RequireFair(result, rule);
+    succeeded += success ? 1 : 0;
+    changes += static_cast<int64_t>(result.Changed.size());
+    maxChanges = std::max(maxChanges, static_cast<int64_t>(result.Changed.size()));
+    unsettled += Unsettled(cells, rule);
+    ++repairs;
+    state.ResumeTiming();
+  }
+  state.counters["unsettled"] = static_cast<double>(unsettled) / static_cast<double>(repairs);
+  state.counters["changes"] = static_cast<double>(changes) / static_cast<double>(repairs);
+  state.counters["max_changes"] = static_cast<double>(maxChanges);
+  state.counters["slowest_s"] = slowest;
+  if (!mustSucceed) state.counters["repaired"] = static_cast<double>(succeeded) / static_cast<double>(repairs);
+}
+
+FairnessRule RuleOf(int64_t argument) { return argument == 0 ? FairnessRule::Unique : FairnessRule::LineLogicAlone; }
+
+// Args: size, rule (0 unique, 1 line logic).
+void BM_RepairLineDrawing(benchmark::State& state) {
+  const std::vector<CellGrid> pool = {LineDrawingCells(static_cast<int32_t>(state.range(0)))};
+  RepairBenchmark(state, pool, RuleOf(state.range(1)), true);
+}
+BENCHMARK(BM_RepairLineDrawing)
+    ->ArgsProduct({{10, 20, 30, 50, 100}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Args: size, percent filled, rule. A pool of 10 grids, each repaired once.
+void BM_RepairRandomGrid(benchmark::State& state) {
+  const auto size = static_cast<int32_t>(state.range(0));
+  const auto percent = static_cast<uint32_t>(state.range(1));
+  Rng rng(7000u + static_cast<uint32_t>(size) * 100u + percent);
+  std::vector<CellGrid> pool;
+  for (int i = 0; i < 10; ++i) pool.push_back(RandomCells(rng, size, percent));
+  RepairBenchmark(state, pool, RuleOf(state.range(2)), false);
+}
+BENCHMARK(BM_RepairRandomGrid)
+    ->Args({10, 50, 0})
+    ->Args({10, 50, 1})
+    ->Args({20, 50, 0})
+    ->Args({20, 50, 1})
+    ->Args({30, 50, 0})
+    ->Args({30, 50, 1})
+    ->Args({50, 65, 0})
+    ->Args({50, 65, 1})
+    ->Args({100, 70, 0})
+    ->Args({100, 70, 1})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

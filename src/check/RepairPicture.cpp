@@ -1,0 +1,163 @@
+#include "check/RepairPicture.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "app/Messages.h"
+#include "check/CheckReport.h"
+#include "core/FailRun.h"
+#include "core/Utf.h"
+#include "image/LoadBitmapGrid.h"
+#include "puzzle/ThresholdCells.h"
+#include "repair/FairPicture.h"
+#include "repair/WriteFileBeside.h"
+#include "solver/Clues.h"
+
+namespace {
+
+constexpr int ExitFair = 0;
+constexpr int ExitNotFair = 1;
+constexpr int ExitCannotRepair = 2;
+
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void PrintError(const std::string& text) {
+  std::fflush(stdout);
+  const std::string line = "velmora-check: " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+std::string FormatSeconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return text;
+}
+
+std::chrono::steady_clock::time_point DeadlineAfter(double seconds) {
+  return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                std::chrono::duration<double>(seconds));
+}
+
+// True when the solver's verdict on `cells` is fair by `rule` and its one
+// solution is `cells`: what velmora-check will say of the written file.
+bool ConfirmFair(const CellGrid& cells, const SolveResult& verdict, FairnessRule rule) {
+  if (verdict.Outcome != Verdict::Unique) return false;
+  if (rule == FairnessRule::LineLogicAlone && !verdict.LineLogicAlone) return false;
+  if (verdict.First.size() != cells.Values.size()) return false;
+  for (std::size_t i = 0; i < cells.Values.size(); ++i) {
+    if (verdict.First[i] != (cells.Values[i] == 1 ? 1 : 0)) return false;
+  }
+  return true;
+}
+
+// Writes the repaired picture beside the original; returns the exit status.
+int WriteFairPicture(const std::string& fairPath, const PixelGrid& pixels, const RepairResult& result) {
+  const PixelGrid repainted = RepaintChangedCells(pixels, result.Cells, result.Changed);
+  // velmora reads the new file's cells by the same threshold: they must be
+  // the repaired cells, changed and unchanged alike.
+  CellGrid reread;
+  ThresholdCells(repainted, reread);
+  if (reread.Values != result.Cells.Values) {
+    FailRun(u"velmora-check: internal error: the repaired picture's cells are not the repair");
+  }
+  std::string bytes;
+  if (!EncodeBmp24(repainted, bytes)) {
+    PrintError("cannot write " + fairPath + ": the picture is too large for a 24-bit BMP file");
+    return ExitCannotRepair;
+  }
+  const int error = WriteFileBeside(fairPath, bytes);
+  if (error != 0) {
+    PrintError("cannot write " + fairPath + ": " + std::strerror(error));
+    return ExitCannotRepair;
+  }
+  return ExitFair;
+}
+
+}  // namespace
+
+std::string FormatRepairLine(const std::string& name, int32_t width, const RepairResult& result,
+                             double timeLimitSeconds) {
+  std::string line = name + ": repair: ";
+  switch (result.Outcome) {
+    case RepairOutcome::AlreadyFair:
+      line += "already fair, nothing changed";
+      break;
+    case RepairOutcome::Repaired: {
+      const std::size_t count = result.Changed.size();
+      line += "changed " + std::to_string(count) + (count == 1 ? " cell" : " cells");
+      if (result.CutShort) {
+        line += " (the time limit of " + FormatSeconds(timeLimitSeconds) + " s came before fewer changes were tried)";
+      }
+      line += ": ";
+      for (std::size_t i = 0; i < count; ++i) {
+        const int32_t cell = result.Changed[i];
+        if (i > 0) line += "; ";
+        line += "row " + std::to_string(cell / width + 1) + ", column " + std::to_string(cell % width + 1) +
+                (CheckedAt(result.Cells.Values, cell) == 1 ? " to filled" : " to empty");
+      }
+      break;
+    }
+    case RepairOutcome::TimedOut:
+      line += "no fair picture found within the time limit of " + FormatSeconds(timeLimitSeconds) +
+              " s; nothing written";
+      break;
+    case RepairOutcome::NotFound:
+      line += "no fair picture found; nothing written";
+      break;
+  }
+  line += '\n';
+  return line;
+}
+
+std::string FormatChangedGrid(const CellGrid& cells, const std::vector<int32_t>& changed) {
+  std::vector<uint8_t> isChanged(cells.Values.size(), 0);
+  for (const int32_t cell : changed) CheckedAt(isChanged, cell) = 1;
+  std::string text = "  (# filled, . empty, * changed to filled, o changed to empty)\n";
+  for (int32_t y = 0; y < cells.Height; ++y) {
+    text += "  ";
+    const std::span<const int32_t> row = GridRow(cells, y);
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      const bool changedHere = isChanged[ToSize(y) * ToSize(cells.Width) + x] != 0;
+      if (row[x] == 1) {
+        text += changedHere ? '*' : '#';
+      } else {
+        text += changedHere ? 'o' : '.';
+      }
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+int RepairPicture(const std::string& path, const CheckOptions& options) {
+  PixelGrid pixels;
+  if (!LoadBitmapGrid(WideFromUtf8(path), pixels)) {
+    PrintError(path + ": " + Utf8FromWide(UnreadablePictureMessage));
+    return ExitCannotRepair;
+  }
+  CellGrid cells;
+  ThresholdCells(pixels, cells);
+
+  RepairOptions repairOptions;
+  repairOptions.Rule = options.RepairLineLogic ? FairnessRule::LineLogicAlone : FairnessRule::Unique;
+  repairOptions.Deadline = DeadlineAfter(options.TimeLimitSeconds);
+  const RepairResult result = RepairCells(cells, repairOptions);
+  Print(FormatRepairLine(path, cells.Width, result, options.TimeLimitSeconds));
+  if (result.Outcome == RepairOutcome::AlreadyFair) return ExitFair;
+  if (result.Outcome != RepairOutcome::Repaired) return ExitNotFair;
+
+  // The new picture's verdict, as velmora-check gives it for the new file.
+  SolveOptions solveOptions;
+  solveOptions.Deadline = DeadlineAfter(options.TimeLimitSeconds);
+  const SolveResult verdict = SolvePuzzle(CluesFromCells(result.Cells), solveOptions);
+  const std::string fairPath = FairPicturePath(path);
+  Print(FormatVerdictLine(fairPath, cells.Width, cells.Height, verdict, options.TimeLimitSeconds));
+  Print(FormatChangedGrid(result.Cells, result.Changed));
+  std::fflush(stdout);
+  if (!ConfirmFair(result.Cells, verdict, repairOptions.Rule)) {
+    PrintError(path + ": the repaired picture did not check as fair; nothing written");
+    return ExitNotFair;
+  }
+  return WriteFairPicture(fairPath, pixels, result);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Turns a picture whose puzzle is not fair into one whose puzzle is, by
+// changing a few cells (filled to empty or empty to filled).
+//
+// Fair means unique (the solver finds exactly one solution) or, when asked,
+// solved by line logic alone. The repair works in three passes:
+//   1. Greedy: while the puzzle is not fair, take the unsettled cells
+//      (where two solutions differ, then those line logic leaves open), try
+//      changing each in turn (at most 40, spread over them), and keep the
+//      change after which line logic leaves the fewest cells open. Under
+//      the unique rule the kept change is solved in full: that says whether
+//      the puzzle is unique now, and where two solutions still differ.
+//   2. Pruning: try undoing each change; keep it undone while the picture
+//      stays fair.
+//   3. Where it is cheap (small pictures, a small unsettled area), every
+//      set of one or two changes, when that is fewer than passes 1 and 2
+//      found, is tried on the picture as drawn, unsettled cells first.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "puzzle/Grids.h"
+
+enum class FairnessRule {
+  Unique,          // exactly one solution, guessing allowed
+  LineLogicAlone,  // solved by line logic alone, no guessing
+};
+
+struct RepairOptions {
+  FairnessRule Rule = FairnessRule::Unique;
+  // The repair stops at this time and keeps the best fair picture found.
+  std::optional<std::chrono::steady_clock::time_point> Deadline;
+  // Pass 3's allowance: fairness checks times the picture's cells (about
+  // 2400 checks of a 7 × 7 picture, enough for every pair of cells; 12 of
+  // a 100 × 100 one).
+  int64_t SmallSearchWork = 120000;
+};
+
+enum class RepairOutcome {
+  AlreadyFair,  // nothing to change
+  Repaired,     // Cells is fair
+  TimedOut,     // no fair picture found before the deadline
+  NotFound,     // the greedy pass ran out of cells to change (not seen in practice)
+};
+
+struct RepairResult {
+  RepairOutcome Outcome = RepairOutcome::NotFound;
+  // The repaired picture (1 = filled, 0 = empty), or the picture as given
+  // when there is no fair one.
+  CellGrid Cells;
+  // Row-major indexes of the changed cells, ascending.
+  std::vector<int32_t> Changed;
+  // True when the deadline came during pass 2 or 3: Cells is fair, but
+  // fewer changes might have done.
+  bool CutShort = false;
+  int64_t FairnessChecks = 0;  // puzzles solved along the way
+  int32_t GreedyChanges = 0;   // changes after pass 1, before pruning
+};
+
+RepairResult RepairCells(const CellGrid& picture, const RepairOptions& options);
+
+// The cells line logic leaves open for the clues of `cells`: every row and
+// column solved exactly, again and again, until nothing changes. Returns
+// how many are open and sets `open` (one byte per cell, 1 = open).
+int32_t FindLineOpenCells(const CellGrid& cells, std::vector<uint8_t>& open);

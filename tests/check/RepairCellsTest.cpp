@@ -1,0 +1,320 @@
+// The repair on cells: every repaired picture is fair by the solver's own
+// verdict, its changes are exactly where it differs from the picture, and
+// on small grids it uses few changes next to the true minimum found by
+// trying every set of one, two and three changes. Also the repaired
+// picture's file: its name, its bytes and its pixels.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "check/CheckOptions.h"
+#include "check/RepairPicture.h"
+#include "image/LoadBitmapGrid.h"
+#include "repair/FairPicture.h"
+#include "repair/RepairCells.h"
+#include "repair/WriteFileBeside.h"
+#include "core/Utf.h"
+#include "solver/Clues.h"
+#include "solver/Solver.h"
+#include "support/Rng.h"
+#include "support/TempDir.h"
+
+namespace {
+
+CellGrid Grid(const std::vector<std::string>& rows) {
+  CellGrid cells{static_cast<int32_t>(rows.front().size()), static_cast<int32_t>(rows.size()), {}};
+  for (const std::string& row : rows) {
+    for (const char c : row) cells.Values.push_back(c == '#' ? 1 : 0);
+  }
+  return cells;
+}
+
+CellGrid RandomGrid(Rng& rng, int32_t width, int32_t height, uint32_t percentFilled = 50) {
+  CellGrid cells{width, height, {}};
+  for (int32_t i = 0; i < width * height; ++i) cells.Values.push_back(rng() % 100 < percentFilled ? 1 : 0);
+  return cells;
+}
+
+// The solver's own verdict: fair by `rule`, with the picture as its one
+// solution.
+bool IsFair(const CellGrid& cells, FairnessRule rule) {
+  const SolveResult result = SolvePuzzle(CluesFromCells(cells));
+  if (result.Outcome != Verdict::Unique) return false;
+  if (rule == FairnessRule::LineLogicAlone && !result.LineLogicAlone) return false;
+  for (std::size_t i = 0; i < cells.Values.size(); ++i) {
+    if (result.First[i] != cells.Values[i]) return false;
+  }
+  return true;
+}
+
+void Flip(CellGrid& cells, int32_t cell) { cells.Values[static_cast<std::size_t>(cell)] ^= 1; }
+
+// The fewest changes, from one to `most` (at most three), that make `cells`
+// fair, trying every set of that many cells; -1 when none does.
+int32_t FewestChanges(CellGrid cells, FairnessRule rule, int32_t most) {
+  const auto n = static_cast<int32_t>(cells.Values.size());
+  for (int32_t a = 0; a < n && most >= 1; ++a) {
+    Flip(cells, a);
+    const bool fair = IsFair(cells, rule);
+    Flip(cells, a);
+    if (fair) return 1;
+  }
+  for (int32_t a = 0; a < n && most >= 2; ++a) {
+    for (int32_t b = a + 1; b < n; ++b) {
+      Flip(cells, a);
+      Flip(cells, b);
+      const bool fair = IsFair(cells, rule);
+      Flip(cells, a);
+      Flip(cells, b);
+      if (fair) return 2;
+    }
+  }
+  for (int32_t a = 0; a < n && most >= 3; ++a) {
+    Flip(cells, a);
+    for (int32_t b = a + 1; b < n; ++b) {
+      Flip(cells, b);
+      for (int32_t c = b + 1; c < n; ++c) {
+        Flip(cells, c);
+        const bool fair = IsFair(cells, rule);
+        Flip(cells, c);
+        if (fair) return 3;
+      }
+      Flip(cells, b);
+    }
+    Flip(cells, a);
+  }
+  return -1;
+}
+
+// The true minimum, given that `changes` fair-making changes exist: every
+// set of fewer (up to three) is tried. -1 when the minimum is over three.
+int32_t TrueMinimum(const CellGrid& cells, FairnessRule rule, int32_t changes) {
+  if (changes == 0) return 0;
+  const int32_t fewer = FewestChanges(cells, rule, std::min(changes - 1, 3));
+  if (fewer > 0) return fewer;
+  return changes <= 3 ? changes : -1;
+}
+
+// Checks what every repair must hold and returns the number of changes.
+int32_t RepairAndCheck(const CellGrid& picture, const RepairOptions& options) {
+  const RepairResult result = RepairCells(picture, options);
+  EXPECT_TRUE(result.Outcome == RepairOutcome::Repaired || result.Outcome == RepairOutcome::AlreadyFair);
+  EXPECT_TRUE(IsFair(result.Cells, options.Rule));
+  std::vector<int32_t> differing;
+  for (std::size_t i = 0; i < picture.Values.size(); ++i) {
+    if (picture.Values[i] != result.Cells.Values[i]) differing.push_back(static_cast<int32_t>(i));
+  }
+  EXPECT_EQ(result.Changed, differing);
+  EXPECT_EQ(result.Outcome == RepairOutcome::AlreadyFair, differing.empty());
+  EXPECT_FALSE(result.CutShort);
+  return static_cast<int32_t>(differing.size());
+}
+
+TEST(RepairCellsTest, SmallPicturesBecomeFairByEitherRule) {
+  const std::vector<std::vector<std::string>> pictures = {
+      {"#....", ".#...", ".....", "...#.", "....#"},  // four rows and columns pair up any way
+      {"#..#.", ".##..", ".....", "#####", "#.#.#"},  // unique, but only by guessing
+      {"#.#.#", ".#.#.", "#.#.#", ".#.#.", "#.#.#"},  // a checkerboard
+      {"#.", ".#"},                                   // the smallest swap
+      {"..#..", "..#..", "#####", "..#..", "..#.."},  // fair already
+      {"....."},                                      // nothing filled: fair already
+  };
+  for (const FairnessRule rule : {FairnessRule::Unique, FairnessRule::LineLogicAlone}) {
+    for (const auto& rows : pictures) {
+      RepairOptions options;
+      options.Rule = rule;
+      RepairAndCheck(Grid(rows), options);
+    }
+  }
+}
+
+TEST(RepairCellsTest, AFairPictureIsLeftAlone) {
+  const CellGrid plus = Grid({"..#..", "..#..", "#####", "..#..", "..#.."});
+  const RepairResult result = RepairCells(plus, {});
+  EXPECT_EQ(result.Outcome, RepairOutcome::AlreadyFair);
+  EXPECT_TRUE(result.Changed.empty());
+  EXPECT_EQ(result.Cells.Values, plus.Values);
+}
+
+TEST(RepairCellsTest, UniqueButGuessingIsRepairedOnlyForLineLogic) {
+  // Unique, but line logic alone does not finish it.
+  const CellGrid guess = Grid({"#..#.", ".##..", ".....", "#####", "#.#.#"});
+  ASSERT_TRUE(IsFair(guess, FairnessRule::Unique));
+  ASSERT_FALSE(IsFair(guess, FairnessRule::LineLogicAlone));
+  EXPECT_EQ(RepairCells(guess, {}).Outcome, RepairOutcome::AlreadyFair);
+  RepairOptions line;
+  line.Rule = FairnessRule::LineLogicAlone;
+  EXPECT_EQ(RepairCells(guess, line).Outcome, RepairOutcome::Repaired);
+}
+
+TEST(RepairCellsTest, APassedDeadlineFindsNothingAndChangesNothing) {
+  Rng rng(5);
+  const CellGrid cells = RandomGrid(rng, 30, 30);
+  RepairOptions options;
+  options.Deadline = std::chrono::steady_clock::now();
+  const RepairResult result = RepairCells(cells, options);
+  EXPECT_EQ(result.Outcome, RepairOutcome::TimedOut);
+  EXPECT_TRUE(result.Changed.empty());
+  EXPECT_EQ(result.Cells.Values, cells.Values);
+}
+
+// Random grids from 5 × 5 to 7 × 7, a third filled (sparse grids are
+// seldom fair), that three changes can
+// make fair: the repair uses the true minimum in most cases and never more
+// than the minimum plus two. The same is printed for passes 1 and 2 alone
+// (no search of small sets), which are what larger pictures get.
+TEST(RepairCellsTest, FewChangesNextToTheTrueMinimumOnSmallGrids) {
+  struct Shape {
+    int32_t Size;
+    int32_t Grids;
+  };
+  for (const FairnessRule rule : {FairnessRule::Unique, FairnessRule::LineLogicAlone}) {
+    int32_t compared = 0, atMinimum = 0, greedyAtMinimum = 0, greedyWorst = 0, alreadyFair = 0, overThree = 0;
+    Rng rng(rule == FairnessRule::Unique ? 56u : 57u);
+    for (const Shape shape : {Shape{5, 30}, Shape{6, 16}, Shape{7, 10}}) {
+      for (int32_t i = 0; i < shape.Grids; ++i) {
+        const CellGrid cells = RandomGrid(rng, shape.Size, shape.Size, 33);
+        RepairOptions options;
+        options.Rule = rule;
+        const int32_t changes = RepairAndCheck(cells, options);
+        options.SmallSearchWork = 0;
+        const int32_t greedyChanges = RepairAndCheck(cells, options);
+        const int32_t minimum = TrueMinimum(cells, rule, changes);
+        if (minimum < 0) {
+          EXPECT_GE(changes, 4);
+          ++overThree;
+          continue;
+        }
+        if (minimum == 0) {
+          EXPECT_EQ(changes, 0);
+          ++alreadyFair;
+          continue;
+        }
+        ++compared;
+        EXPECT_GE(changes, minimum);
+        EXPECT_LE(changes, minimum + 2) << "size " << shape.Size << ", grid " << i;
+        atMinimum += changes == minimum ? 1 : 0;
+        greedyAtMinimum += greedyChanges == minimum ? 1 : 0;
+        greedyWorst = std::max(greedyWorst, greedyChanges - minimum);
+      }
+    }
+    ASSERT_GT(compared, 10);
+    EXPECT_GE(atMinimum * 4, compared * 3) << atMinimum << " of " << compared << " at the minimum";
+    std::printf(
+        "%s rule: %d of %d grids repaired with the minimum (passes 1 and 2 alone: %d, at most %d over); "
+        "%d fair already, %d needing more than three\n",
+        rule == FairnessRule::Unique ? "unique" : "line logic", atMinimum, compared, greedyAtMinimum, greedyWorst,
+        alreadyFair, overThree);
+  }
+}
+
+TEST(FairPictureTest, PathGetsFairBeforeTheExtension) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"cat.bmp", "cat-fair.bmp"},
+      {"dir/cat.BMP", "dir/cat-fair.BMP"},
+      {"a.b/cat", "a.b/cat-fair.bmp"},
+      {"cat.tar.bmp", "cat.tar-fair.bmp"},
+      {".bmp", ".bmp-fair.bmp"},
+      {"dir/.hidden", "dir/.hidden-fair.bmp"},
+  };
+  for (const auto& [picture, fair] : cases) EXPECT_EQ(FairPicturePath(picture), fair) << picture;
+}
+
+TEST(FairPictureTest, RepaintedPixelsKeepTheirColourAndReadBackExactly) {
+  // A width whose rows need padding, colours on both sides of the threshold.
+  PixelGrid pixels{3, 2, {0x102030, 0xF0E0D0, 0x808080, 0x7F7F7F, 0x000001, 0xFFFFFE}};
+  CellGrid cells{3, 2, {1, 1, 0, 0, 1, 0}};
+  const std::vector<int32_t> changed = {1, 3};  // to filled, to empty
+  const PixelGrid repainted = RepaintChangedCells(pixels, cells, changed);
+  EXPECT_EQ(repainted.Values, (std::vector<uint32_t>{0x102030, 0x000000, 0x808080, 0xFFFFFF, 0x000001, 0xFFFFFE}));
+  std::string bytes;
+  ASSERT_TRUE(EncodeBmp24(repainted, bytes));
+  EXPECT_EQ(bytes.size(), 54u + 2u * 12u);
+  TempDir folder;
+  ASSERT_EQ(WriteFileBeside(folder / "out.bmp", bytes), 0);
+  EXPECT_EQ(ListFolder(folder.Path), std::vector<std::string>{"out.bmp"});
+  PixelGrid loaded;
+  ASSERT_TRUE(LoadBitmapGrid(WideFromUtf8(folder / "out.bmp"), loaded));
+  EXPECT_EQ(loaded.Width, 3);
+  EXPECT_EQ(loaded.Height, 2);
+  EXPECT_EQ(loaded.Values, repainted.Values);
+}
+
+TEST(FairPictureTest, AFailedWriteLeavesTheEarlierFileAndNothingElse) {
+  TempDir folder;
+  WriteFileBytes(folder / "old.bmp", "earlier");
+  EXPECT_NE(WriteFileBeside(folder / "missing/out.bmp", "new"), 0);
+  // A folder in the way: the rename fails, the partial file is removed.
+  std::filesystem::create_directory(folder / "taken.bmp");
+  EXPECT_NE(WriteFileBeside(folder / "taken.bmp", "new"), 0);
+  EXPECT_EQ(ListFolder(folder.Path), (std::vector<std::string>{"old.bmp", "taken.bmp"}));
+  EXPECT_EQ(WriteFileBeside(folder / "old.bmp", "new"), 0);
+  EXPECT_EQ(ReadFileBytes(folder / "old.bmp"), "new");
+}
+
+TEST(RepairReportTest, RepairOptionsOnTheCommandLine) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    bool Accepted;
+    bool Repair;
+    bool Line;
+  };
+  const Case cases[] = {
+      {{"a.bmp"}, true, false, false},
+      {{"--repair", "a.bmp"}, true, true, false},
+      {{"--repair", "--line", "a.bmp"}, true, true, true},
+      {{"a.bmp", "--line", "--repair"}, true, true, true},
+      {{"--", "--repair"}, true, false, false},  // a picture of that name
+      {{"--line", "a.bmp"}, false, false, false},
+      {{"--repair"}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    CheckOptions options;
+    std::string error;
+    const std::string what = testing::PrintToString(c.Arguments);
+    ASSERT_EQ(ParseCheckOptions(c.Arguments, options, error), c.Accepted) << what;
+    if (!c.Accepted) continue;
+    EXPECT_EQ(options.Repair, c.Repair) << what;
+    EXPECT_EQ(options.RepairLineLogic, c.Line) << what;
+  }
+}
+
+TEST(RepairReportTest, LinesForEveryOutcome) {
+  RepairResult repaired;
+  repaired.Outcome = RepairOutcome::Repaired;
+  repaired.Cells = Grid({"#.#", "..."});
+  repaired.Changed = {2, 4};
+  RepairResult cutShort = repaired;
+  cutShort.CutShort = true;
+  RepairResult one = repaired;
+  one.Changed = {0};
+  RepairResult fair, timedOut, notFound;
+  fair.Outcome = RepairOutcome::AlreadyFair;
+  timedOut.Outcome = RepairOutcome::TimedOut;
+  notFound.Outcome = RepairOutcome::NotFound;
+  const std::vector<std::pair<RepairResult, std::string>> cases = {
+      {repaired, "cat.bmp: repair: changed 2 cells: row 1, column 3 to filled; row 2, column 2 to empty\n"},
+      {cutShort,
+       "cat.bmp: repair: changed 2 cells (the time limit of 2.5 s came before fewer changes were tried): row 1, "
+       "column 3 to filled; row 2, column 2 to empty\n"},
+      {one, "cat.bmp: repair: changed 1 cell: row 1, column 1 to filled\n"},
+      {fair, "cat.bmp: repair: already fair, nothing changed\n"},
+      {timedOut, "cat.bmp: repair: no fair picture found within the time limit of 2.5 s; nothing written\n"},
+      {notFound, "cat.bmp: repair: no fair picture found; nothing written\n"},
+  };
+  for (const auto& [result, line] : cases) EXPECT_EQ(FormatRepairLine("cat.bmp", 3, result, 2.5), line);
+}
+
+TEST(RepairReportTest, TheGridMarksTheChanges) {
+  EXPECT_EQ(FormatChangedGrid(Grid({"#.#", "..#"}), {2, 4}),
+            "  (# filled, . empty, * changed to filled, o changed to empty)\n"
+            "  #.*\n"
+            "  .o#\n");
+}
+
+}  // namespace
