@@ -11,14 +11,12 @@ target_link_libraries(velmora_solver PUBLIC velmora_core velmora_platform)
 velmora_set_warnings(velmora_solver)
 
 # The repair of pictures that are not fair (--repair): the choice of cells
-# and the repaired picture's bytes, pure; writing the file is POSIX.
+# and the repaired picture's bytes, pure; the file is written through the
+# platform's replace policy, as pages are.
 add_library(velmora_repair STATIC
   ${PROJECT_SOURCE_DIR}/src/repair/RepairCells.cpp
   ${PROJECT_SOURCE_DIR}/src/repair/FairPicture.cpp
 )
-if(NOT WIN32)
-  target_sources(velmora_repair PRIVATE ${PROJECT_SOURCE_DIR}/src/repair/WriteFileBeside.cpp)
-endif()
 target_link_libraries(velmora_repair PUBLIC velmora_solver)
 velmora_set_warnings(velmora_repair)
 

@@ -2,16 +2,15 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 #include "app/Messages.h"
 #include "check/CheckReport.h"
 #include "core/FailRun.h"
 #include "core/Utf.h"
 #include "image/LoadBitmapGrid.h"
+#include "platform/Platform.h"
 #include "puzzle/ThresholdCells.h"
 #include "repair/FairPicture.h"
-#include "repair/WriteFileBeside.h"
 #include "solver/Clues.h"
 
 namespace {
@@ -52,7 +51,8 @@ bool ConfirmFair(const CellGrid& cells, const SolveResult& verdict, FairnessRule
 }
 
 // Writes the repaired picture beside the original; returns the exit status.
-int WriteFairPicture(const std::string& fairPath, const PixelGrid& pixels, const RepairResult& result) {
+int WriteFairPicture(const std::string& picturePath, const std::string& fairPath, const PixelGrid& pixels,
+                     const RepairResult& result) {
   const PixelGrid repainted = RepaintChangedCells(pixels, result.Cells, result.Changed);
   // velmora reads the new file's cells by the same threshold: they must be
   // the repaired cells, changed and unchanged alike.
@@ -66,9 +66,17 @@ int WriteFairPicture(const std::string& fairPath, const PixelGrid& pixels, const
     PrintError("cannot write " + fairPath + ": the picture is too large for a 24-bit BMP file");
     return ExitCannotRepair;
   }
-  const int error = WriteFileBeside(fairPath, bytes);
-  if (error != 0) {
-    PrintError("cannot write " + fairPath + ": " + std::strerror(error));
+  // Written as pages are: beside, in place of an earlier file only when
+  // complete. A -fair name that leads to the picture itself (a link) must
+  // not replace the original.
+  const std::u16string wideFairPath = WideFromUtf8(fairPath);
+  if (IsSameFile(wideFairPath, WideFromUtf8(picturePath))) {
+    PrintError("cannot write " + fairPath + ": it is the picture itself");
+    return ExitCannotRepair;
+  }
+  const std::u16string failure = ReplaceFileBytes(wideFairPath, bytes);
+  if (!failure.empty()) {
+    PrintError("cannot write " + fairPath + ": " + Utf8FromWide(failure));
     return ExitCannotRepair;
   }
   return ExitFair;
@@ -159,5 +167,5 @@ int RepairPicture(const std::string& path, const CheckOptions& options) {
     PrintError(path + ": the repaired picture did not check as fair; nothing written");
     return ExitNotFair;
   }
-  return WriteFairPicture(fairPath, pixels, result);
+  return WriteFairPicture(path, fairPath, pixels, result);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The repaired picture as a file: its name beside the original, its pixels
-// and its BMP bytes (WriteFileBeside.h writes them).
+// and its BMP bytes (the platform's ReplaceFileBytes writes them).
 
 #include <cstdint>
 #include <span>

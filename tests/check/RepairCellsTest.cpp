@@ -17,7 +17,7 @@
 #include "image/LoadBitmapGrid.h"
 #include "repair/FairPicture.h"
 #include "repair/RepairCells.h"
-#include "repair/WriteFileBeside.h"
+#include "platform/Platform.h"
 #include "core/Utf.h"
 #include "solver/Clues.h"
 #include "solver/Solver.h"
@@ -236,7 +236,7 @@ TEST(FairPictureTest, RepaintedPixelsKeepTheirColourAndReadBackExactly) {
   ASSERT_TRUE(EncodeBmp24(repainted, bytes));
   EXPECT_EQ(bytes.size(), 54u + 2u * 12u);
   TempDir folder;
-  ASSERT_EQ(WriteFileBeside(folder / "out.bmp", bytes), 0);
+  ASSERT_EQ(ReplaceFileBytes(WideFromUtf8(folder / "out.bmp"), bytes), u"");
   EXPECT_EQ(ListFolder(folder.Path), std::vector<std::string>{"out.bmp"});
   PixelGrid loaded;
   ASSERT_TRUE(LoadBitmapGrid(WideFromUtf8(folder / "out.bmp"), loaded));
@@ -248,12 +248,12 @@ TEST(FairPictureTest, RepaintedPixelsKeepTheirColourAndReadBackExactly) {
 TEST(FairPictureTest, AFailedWriteLeavesTheEarlierFileAndNothingElse) {
   TempDir folder;
   WriteFileBytes(folder / "old.bmp", "earlier");
-  EXPECT_NE(WriteFileBeside(folder / "missing/out.bmp", "new"), 0);
+  EXPECT_NE(ReplaceFileBytes(WideFromUtf8(folder / "missing/out.bmp"), "new"), u"");
   // A folder in the way: the rename fails, the partial file is removed.
   std::filesystem::create_directory(folder / "taken.bmp");
-  EXPECT_NE(WriteFileBeside(folder / "taken.bmp", "new"), 0);
+  EXPECT_NE(ReplaceFileBytes(WideFromUtf8(folder / "taken.bmp"), "new"), u"");
   EXPECT_EQ(ListFolder(folder.Path), (std::vector<std::string>{"old.bmp", "taken.bmp"}));
-  EXPECT_EQ(WriteFileBeside(folder / "old.bmp", "new"), 0);
+  EXPECT_EQ(ReplaceFileBytes(WideFromUtf8(folder / "old.bmp"), "new"), u"");
   EXPECT_EQ(ReadFileBytes(folder / "old.bmp"), "new");
 }
 

@@ -13,7 +13,7 @@
 #include "image/LoadBitmapGrid.h"
 #include "puzzle/ThresholdCells.h"
 #include "support/RunProgram.h"
-#include "support/SharedData.h"
+#include "support/TestData.h"
 #include "support/SimpleBmp.h"
 #include "support/TempDir.h"
 
@@ -203,6 +203,23 @@ TEST_F(RepairProgramTest, LineWithoutRepairIsABadCommandLine) {
   const ProgramRun run = Run({"--line", "cat.bmp"});
   EXPECT_EQ(run.ExitStatus, 2);
   EXPECT_NE(run.StandardError.find("--line works with --repair"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RepairProgramTest, AFairNameThatLeadsToThePictureNeverReplacesIt) {
+  const std::string original = Picture(Scattered);
+  Write("cat.bmp", original);
+  std::filesystem::create_symlink("cat.bmp", Folder / "cat-fair.bmp");
+  const ProgramRun run = Run({"--repair", "cat.bmp"});
+  EXPECT_EQ(run.ExitStatus, 2) << run.StandardOutput << run.StandardError;
+  EXPECT_NE(run.StandardError.find("cannot write cat-fair.bmp: it is the picture itself"), std::string::npos)
+      << run.StandardError;
+  EXPECT_EQ(ReadFileBytes(Folder / "cat.bmp"), original);
+  EXPECT_TRUE(std::filesystem::is_symlink(Folder / "cat-fair.bmp"));
+  EXPECT_EQ(ListFolder(Folder.Path), (std::vector<std::string>{"cat-fair.bmp", "cat.bmp"}));
 }
 
 }  // namespace
