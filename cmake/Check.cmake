@@ -16,6 +16,7 @@ add_library(velmora_check_report STATIC
   ${PROJECT_SOURCE_DIR}/src/check/CheckOptions.cpp
   ${PROJECT_SOURCE_DIR}/src/check/CheckReport.cpp
   ${PROJECT_SOURCE_DIR}/src/check/NonFile.cpp
+  ${PROJECT_SOURCE_DIR}/src/check/PbnXml.cpp
 )
 target_link_libraries(velmora_check_report PUBLIC velmora_solver)
 velmora_set_warnings(velmora_check_report)

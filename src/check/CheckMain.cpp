@@ -1,10 +1,13 @@
 // velmora-check: tells a puzzle maker whether each picture makes a fair
 // puzzle, one with exactly one solution.
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "check/CheckOptions.h"
 #include "check/CheckReport.h"
 #include "check/NonFile.h"
+#include "check/PbnXml.h"
 #include "core/FailRun.h"
 #include "core/Utf.h"
 #include "image/LoadBitmapGrid.h"
@@ -42,6 +46,65 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
+// A clue file is read whole: at most this many bytes.
+constexpr std::uintmax_t ClueFileMaxBytes = std::uintmax_t{64} << 20;
+
+bool HasExtension(const std::string& path, const char* extension) {
+  const std::size_t length = std::strlen(extension);
+  if (path.size() <= length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = path[path.size() - length + i];
+    if (std::tolower(static_cast<unsigned char>(c)) != extension[i]) return false;
+  }
+  return true;
+}
+
+bool IsClueFile(const std::string& path) { return HasExtension(path, ".non") || HasExtension(path, ".xml"); }
+
+// The unique solution of a picture's clues must be the picture itself.
+void ExpectThePicture(const CellGrid& cells, const SolveResult& result) {
+  for (std::size_t i = 0; i < cells.Values.size(); ++i) {
+    if (i >= result.First.size() || result.First[i] != cells.Values[i]) {
+      FailRun(u"velmora-check: internal error: the solution found is not the picture");
+    }
+  }
+}
+
+// Solves `clues` and prints the verdict the moment it is known (flushed,
+// so that a reader at the other end of a pipe sees it at once); then, for
+// a puzzle that is not unique, the cells that go either way, found within
+// their own time. `picture`: the cells the clues came from, if any.
+// Returns the exit status of the verdict.
+int SolveAndReport(const std::string& name, const PuzzleClues& clues, const CellGrid* picture,
+                   const CheckOptions& options) {
+  const auto seconds = [](double value) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(value));
+  };
+  SolveOptions solveOptions;
+  const double eitherTime = EitherTimeOf(options);
+  solveOptions.FindEitherCells = eitherTime > 0;
+  solveOptions.EitherCellsBudget = seconds(eitherTime);
+  solveOptions.Deadline = std::chrono::steady_clock::now() + seconds(options.TimeLimitSeconds);
+  solveOptions.OnVerdict = [&](const SolveResult& verdict) {
+    if (picture != nullptr && verdict.Outcome == Verdict::Unique) ExpectThePicture(*picture, verdict);
+    Print(FormatVerdictLine(name, clues.Width, clues.Height, verdict, options.TimeLimitSeconds));
+    std::fflush(stdout);
+  };
+  const SolveResult result = SolvePuzzle(clues, solveOptions);
+  if (result.Outcome == Verdict::NotUnique) Print(FormatEitherGrid(clues.Width, clues.Height, result));
+  std::fflush(stdout);
+  return result.Outcome == Verdict::Unique ? ExitAllUnique : ExitSomeNotUnique;
+}
+
+// Writes the .non file of a puzzle when asked to; false when it cannot.
+bool WriteNonFileIfAsked(const std::string& path, const PuzzleClues& clues, const CheckOptions& options) {
+  if (!options.WriteNonFiles) return true;
+  const std::string nonPath = NonFilePath(path);
+  if (WriteWholeFile(nonPath, FormatNonFile(clues))) return true;
+  PrintError("cannot write " + nonPath + ": " + std::strerror(errno));
+  return false;
+}
+
 // Checks one picture; returns its exit status.
 int CheckPicture(const std::string& path, const CheckOptions& options) {
   CellGrid cells;
@@ -54,36 +117,46 @@ int CheckPicture(const std::string& path, const CheckOptions& options) {
     ThresholdCells(pixels, cells);
   }
   const PuzzleClues clues = CluesFromCells(cells);
+  const int status = WriteNonFileIfAsked(path, clues, options) ? ExitAllUnique : ExitCannotCheck;
+  return std::max(status, SolveAndReport(path, clues, &cells, options));
+}
 
-  int status = ExitAllUnique;
-  if (options.WriteNonFiles) {
-    const std::string nonPath = NonFilePath(path);
-    if (!WriteWholeFile(nonPath, FormatNonFile(clues))) {
-      PrintError("cannot write " + nonPath + ": " + std::strerror(errno));
-      status = ExitCannotCheck;
-    }
+bool ReadClueText(const std::string& path, std::string& text, std::string& error) {
+  std::error_code code;
+  const std::filesystem::path file(path);
+  const std::uintmax_t size = std::filesystem::file_size(file, code);
+  if (code) {
+    error = "cannot read the file: " + code.message();
+    return false;
   }
-
-  SolveOptions solveOptions;
-  solveOptions.FindEitherCells = true;
-  solveOptions.Deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(options.TimeLimitSeconds));
-  const SolveResult result = SolvePuzzle(clues, solveOptions);
-
-  // The clues came from the picture, so a unique solution is the picture.
-  if (result.Outcome == Verdict::Unique) {
-    for (std::size_t i = 0; i < cells.Values.size(); ++i) {
-      if (i >= result.First.size() || result.First[i] != cells.Values[i]) {
-        FailRun(u"velmora-check: internal error: the solution found is not the picture");
-      }
-    }
+  if (size > ClueFileMaxBytes) {
+    error = "the file is larger than " + std::to_string(ClueFileMaxBytes >> 20) + " MB";
+    return false;
   }
-  Print(FormatVerdictLine(path, cells.Width, cells.Height, result, options.TimeLimitSeconds));
-  if (result.Outcome == Verdict::NotUnique) Print(FormatEitherGrid(cells.Width, cells.Height, result));
-  std::fflush(stdout);
-  if (result.Outcome != Verdict::Unique) status = std::max(status, ExitSomeNotUnique);
-  return status;
+  std::ifstream in(file, std::ios::binary);
+  text.assign(static_cast<std::size_t>(size), '\0');
+  if (!in || !in.read(text.data(), static_cast<std::streamsize>(size))) {
+    error = "cannot read the file";
+    return false;
+  }
+  return true;
+}
+
+// Checks one puzzle given as clues (.non or webpbn .xml); returns its exit
+// status. A file that is not a puzzle gets a message with its line.
+int CheckClueFile(const std::string& path, const CheckOptions& options) {
+  std::string text;
+  std::string error;
+  PuzzleClues clues;
+  const bool isNon = HasExtension(path, ".non");
+  if (!ReadClueText(path, text, error) ||
+      !(isNon ? ParseNonFile(text, clues, error) : ParsePbnXml(text, clues, error))) {
+    PrintError(path + ": " + error);
+    return ExitCannotCheck;
+  }
+  // A .non file is not written over itself.
+  const int status = isNon || WriteNonFileIfAsked(path, clues, options) ? ExitAllUnique : ExitCannotCheck;
+  return std::max(status, SolveAndReport(path, clues, nullptr, options));
 }
 
 }  // namespace
@@ -102,7 +175,10 @@ int main(int argc, char** argv) {
     return ExitAllUnique;
   }
   int status = ExitAllUnique;
-  for (const std::string& picture : options.Pictures) status = std::max(status, CheckPicture(picture, options));
+  for (const std::string& picture : options.Pictures) {
+    const int pictureStatus = IsClueFile(picture) ? CheckClueFile(picture, options) : CheckPicture(picture, options);
+    status = std::max(status, pictureStatus);
+  }
   std::fflush(stdout);
   return status;
 }
