@@ -18,6 +18,12 @@ constexpr std::size_t ClockInterval = std::size_t{1} << 16;
 // show another solution at once.
 constexpr std::size_t FirstTryBudget = std::size_t{1} << 18;
 
+// The share of each round's budget a search without probing gets first:
+// its nodes cost a line-logic pass only, so it walks many more of them and
+// often meets a solution long before the probing search would; the probing
+// search prunes better and proves faster that there is none.
+constexpr std::size_t PlainShareDivisor = 4;
+
 constexpr std::size_t NoBudget = std::numeric_limits<std::size_t>::max();
 
 // A remembered line result: the line's known cells before (as bit masks)
@@ -107,12 +113,11 @@ class Search {
     Stopped,     // interrupted, or a solution ended the search
   };
 
-  // What giving an open cell the value the first solution does not give it
-  // came to.
+  // What a search within a work budget came to.
   enum class TryOutcome {
-    Found,        // another solution: the cell goes either way
-    Impossible,   // no solution with that value: the cell is fixed
-    OutOfBudget,  // not settled within the try's work budget
+    Found,        // a solution that meets the goal
+    Impossible,   // no such solution below the state searched
+    OutOfBudget,  // not settled within the work budget
     Deadline,     // the time allowed has passed
   };
 
@@ -165,6 +170,8 @@ class Search {
   Verdict FindSecondSolution();
   void ListOpenCells();
   bool SettleOpenCells(bool stopAtSecond);
+  TryOutcome SearchWithin(std::size_t budget, bool probing, int32_t baseDepth, std::size_t entryMark);
+  TryOutcome SearchInRounds(std::size_t budget, int32_t baseDepth, std::size_t entryMark);
   TryOutcome TryOtherValue(int32_t cell, std::size_t budget);
   bool FixCell(int32_t cell);
   void NoteSolution(const std::vector<uint8_t>& solution);
@@ -217,6 +224,7 @@ class Search {
   std::size_t nextClockCheck_ = ClockInterval;
   std::size_t budgetEnd_ = NoBudget;
 
+  bool probeInSearch_ = true;  // whether the search probes at each node
   bool lineLogicAlone_ = false;
   std::vector<uint8_t> first_;   // the first solution found
   std::vector<uint8_t> found_;   // a solution other than first_
@@ -531,7 +539,11 @@ bool Search::VisitNode(int32_t depth, std::size_t& nodeMark) {
     RecordSolution();
     return false;
   }
-  if (!ProbeToFixpoint(depth, nodeMark, false)) return false;
+  if (!probeInSearch_) {
+    bestCell_ = -1;
+  } else if (!ProbeToFixpoint(depth, nodeMark, false)) {
+    return false;
+  }
   if (unknown_ == 0) {
     RecordSolution();
     return false;
@@ -592,15 +604,44 @@ void Search::Explore(int32_t baseDepth, std::size_t entryMark) {
   frames_.resize(base);
 }
 
-// A first solution, by a search from the root; false when there is none or
-// the search was interrupted.
+// A search from the current state within `budget` work units, probing at
+// every node or not; leaves the state as it found it.
+Search::TryOutcome Search::SearchWithin(std::size_t budget, bool probing, int32_t baseDepth, std::size_t entryMark) {
+  const std::size_t mark = trail_.size();
+  done_ = false;
+  budgetEnd_ = budget > NoBudget - work_ ? NoBudget : work_ + budget;
+  probeInSearch_ = probing;
+  Explore(baseDepth, entryMark);
+  UndoTo(mark);
+  probeInSearch_ = true;
+  budgetEnd_ = NoBudget;
+  const bool found = done_;
+  done_ = false;
+  if (found) return TryOutcome::Found;
+  if (interruption_ == Interruption::Budget) {
+    interruption_ = Interruption::None;
+    return TryOutcome::OutOfBudget;
+  }
+  return Interrupted() ? TryOutcome::Deadline : TryOutcome::Impossible;
+}
+
+// A search without probing on a share of `budget`, then one with probing
+// on all of it: the first that settles the question answers.
+Search::TryOutcome Search::SearchInRounds(std::size_t budget, int32_t baseDepth, std::size_t entryMark) {
+  const TryOutcome plain = SearchWithin(budget / PlainShareDivisor, false, baseDepth, entryMark);
+  if (plain != TryOutcome::OutOfBudget) return plain;
+  return SearchWithin(budget, true, baseDepth, entryMark);
+}
+
+// A first solution, by searches from the root in rounds of doubling work
+// budgets; false when there is none or the search was interrupted.
 bool Search::FindFirstSolution() {
   const std::size_t rootMark = trail_.size();
   goal_ = Goal::AnySolution;
-  Explore(0, rootMark);
-  UndoTo(rootMark);
-  done_ = false;
-  return !first_.empty();
+  for (std::size_t budget = FirstTryBudget;; budget = budget > NoBudget / 2 ? NoBudget : budget * 2) {
+    const TryOutcome outcome = SearchInRounds(budget, 0, rootMark);
+    if (outcome != TryOutcome::OutOfBudget) return outcome == TryOutcome::Found;
+  }
 }
 
 // The open cells at the root, each Open, in the order to try them: those
@@ -634,19 +675,16 @@ void Search::NoteSolution(const std::vector<uint8_t>& solution) {
 // for a solution so, within `budget` work units.
 Search::TryOutcome Search::TryOtherValue(int32_t cell, std::size_t budget) {
   const std::size_t mark = trail_.size();
-  done_ = false;
   found_.clear();
-  budgetEnd_ = work_ + budget;
   Assign(cell, OtherState(StateOfBit(first_[ToSize(cell)])));
-  if (Propagate()) Explore(1, mark);
-  UndoTo(mark);
-  budgetEnd_ = NoBudget;
-  if (!found_.empty()) return TryOutcome::Found;
-  if (interruption_ == Interruption::Budget) {
-    interruption_ = Interruption::None;
-    return TryOutcome::OutOfBudget;
+  TryOutcome outcome = TryOutcome::Impossible;
+  if (Propagate()) {
+    outcome = SearchInRounds(budget, 1, mark);
+  } else if (Interrupted()) {
+    outcome = TryOutcome::Deadline;
   }
-  return Interrupted() ? TryOutcome::Deadline : TryOutcome::Impossible;
+  UndoTo(mark);
+  return outcome;
 }
 
 // `cell` has its first solution's value in every solution: sets it for the
