@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "app/Messages.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "check/CheckOptions.h"
 #include "check/CheckReport.h"
 #include "check/NonFile.h"
@@ -38,8 +42,20 @@ void PrintError(const std::string& text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+// The file system's name for a UTF-8 path: the same bytes on POSIX, the
+// UTF-16 name on Windows (where a narrow name would be read in the ANSI
+// code page).
+std::filesystem::path FilePath(const std::string& path) {
+#ifdef _WIN32
+  const std::u16string wide = WideFromUtf8(path);
+  return std::filesystem::path(std::wstring(wide.begin(), wide.end()));
+#else
+  return std::filesystem::path(path);
+#endif
+}
+
 bool WriteWholeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(FilePath(path), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
@@ -123,7 +139,7 @@ int CheckPicture(const std::string& path, const CheckOptions& options) {
 
 bool ReadClueText(const std::string& path, std::string& text, std::string& error) {
   std::error_code code;
-  const std::filesystem::path file(path);
+  const std::filesystem::path file = FilePath(path);
   const std::uintmax_t size = std::filesystem::file_size(file, code);
   if (code) {
     error = "cannot read the file: " + code.message();
@@ -159,10 +175,9 @@ int CheckClueFile(const std::string& path, const CheckOptions& options) {
   return std::max(status, SolveAndReport(path, clues, nullptr, options));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+// The run on the arguments after the program's name; returns the exit
+// status.
+int RunCheck(const std::vector<std::string>& arguments) {
   CheckOptions options;
   std::string error;
   if (!ParseCheckOptions(arguments, options, error)) {
@@ -182,3 +197,27 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   return status;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the arguments over in UTF-16 (wmain, built with -municode);
+// velmora-check works in UTF-8 and has the console show its text as UTF-8
+// for the length of the run.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring_view argument(argv[i]);
+    arguments.push_back(Utf8FromWide(std::u16string(argument.begin(), argument.end())));
+  }
+  const UINT codePage = GetConsoleOutputCP();
+  if (codePage != 0) SetConsoleOutputCP(CP_UTF8);
+  const int status = RunCheck(arguments);
+  if (codePage != 0) SetConsoleOutputCP(codePage);
+  return status;
+}
+#else
+int main(int argc, char** argv) {
+  return RunCheck(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)));
+}
+#endif
