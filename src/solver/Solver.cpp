@@ -16,13 +16,15 @@ constexpr std::size_t ClockInterval = std::size_t{1} << 16;
 // solution; each later round doubles it. A cell whose other value needs a
 // long proof then no longer holds up the cells after it, one of which may
 // show another solution at once.
-constexpr std::size_t FirstTryBudget = std::size_t{1} << 18;
+constexpr std::size_t FirstTryBudget = std::size_t{1} << 21;
 
-// The share of each round's budget a search without probing gets first:
+// The share of each round's budget a search without probing gets first
+// (chosen by measurement on the benchmark's puzzles, as is the first
+// budget):
 // its nodes cost a line-logic pass only, so it walks many more of them and
 // often meets a solution long before the probing search would; the probing
 // search prunes better and proves faster that there is none.
-constexpr std::size_t PlainShareDivisor = 4;
+constexpr std::size_t PlainShareDivisor = 2;
 
 constexpr std::size_t NoBudget = std::numeric_limits<std::size_t>::max();
 
