@@ -2,8 +2,9 @@
 """Side-by-side benchmark: velmora-check and public nonogram solvers on the
 same puzzles, in one run, with the same time limit.
 
-For each puzzle (a .non file) every solver runs once, one after the other,
-as its own process. Times are wall times from the start of the process:
+For each puzzle (a .non file) every solver runs as its own process, one
+after the other; a run under a second is repeated (--repeat, default 3) and
+the fastest counts. Times are wall times from the start of the process:
 for velmora-check, to its verdict line (it prints the verdict the moment
 it is known; --either-time 0 skips the analysis after it); for the others,
 to their exit (they print their verdict at the end).
@@ -17,7 +18,8 @@ ratio of velmora-check's time to the fastest peer's.
 
 Usage: bench_peers.py --velmora PATH [--pbnsolve PATH] [--picross PATH]
                       [--nonogrid PATH] [--time-limit S] [--random N]
-                      [--workdir DIR] [--known-unique DIR]... PUZZLE.non...
+                      [--repeat N] [--workdir DIR] [--known-unique DIR]...
+                      PUZZLE.non...
 
 --random N adds N random 30 x 30 puzzles (half the cells filled, a fixed
 seed), the kind of puzzle Wolter's survey timed in thousands; most have
@@ -54,7 +56,7 @@ def run_timed(command, limit, first_line=False):
     except subprocess.TimeoutExpired:
         process.kill()
         process.communicate()
-        return "", limit
+        return "timeout", limit
     if seconds is None:
         seconds = time.monotonic() - start
     return "".join(output), seconds
@@ -71,6 +73,10 @@ def velmora_verdict(output):
     if ": undecided" in first:
         return UNDECIDED
     return ERROR
+
+
+def timed_out(output):
+    return output == "timeout"
 
 
 def pbnsolve_verdict(output):
@@ -170,10 +176,19 @@ def main():
     parser.add_argument("--random", type=int, default=0)
     parser.add_argument("--workdir", default="build/bench-peers")
     parser.add_argument("--known-unique", action="append", default=[])
+    parser.add_argument("--repeat", type=int, default=3,
+                        help="runs of each solver on each puzzle that takes under a second; the fastest counts")
     parser.add_argument("puzzles", nargs="*")
     options = parser.parse_args()
 
-    puzzles = list(options.puzzles)
+    # The same puzzle in two collections runs once.
+    puzzles, seen = [], set()
+    for path in options.puzzles:
+        with open(path, "rb") as text:
+            key = b" ".join(text.read().split())
+        if key not in seen:
+            seen.add(key)
+            puzzles.append(path)
     if options.random:
         puzzles += write_random_puzzles(options.random, os.path.join(options.workdir, "random"))
     known = [os.path.abspath(folder) + os.sep for folder in options.known_unique]
@@ -191,14 +206,19 @@ def main():
         row = {}
         for name, command, verdict_of, first_line in entrants:
             output, seconds = run_timed(command(path), limit, first_line)
-            verdict = verdict_of(output)
+            # Short runs again: on a shared machine one run can be held up.
+            for _ in range(options.repeat - 1 if seconds < 1 else 0):
+                again, again_seconds = run_timed(command(path), limit, first_line)
+                if verdict_of(again) == verdict_of(output):
+                    seconds = min(seconds, again_seconds)
+            verdict = UNDECIDED if timed_out(output) else verdict_of(output)
             if verdict in (UNDECIDED, ERROR):
                 seconds = float(limit)
             row[name] = (verdict, seconds)
         decided = {v for v, _ in row.values() if v in (UNIQUE, MULTIPLE, NONE)}
         clash = len(decided) > 1 or (expected and decided - {expected})
         results.append((path, row))
-        cells = ["%s %.3f" % row[name] if row[name][0] not in (UNDECIDED,) else "- (>%d)" % limit for name in names]
+        cells = ["%s %.3f" % row[name] if row[name][0] != UNDECIDED else "- (>%d)" % limit for name in names]
         print("| %s | %s | %s | %s | %s |" % (os.path.basename(path), size_of(path), expected or "", " | ".join(cells),
                                              "! verdicts differ" if clash else ""))
         sys.stdout.flush()

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Messages.h"
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
+#include "app/Messages.h"
 #include "check/CheckOptions.h"
 #include "check/CheckReport.h"
 #include "check/NonFile.h"
