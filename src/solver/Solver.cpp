@@ -161,7 +161,7 @@ class Search {
 
   // The depth-first search.
   void RecordSolution();
-  int32_t FirstUnknownCell() const;
+  int32_t BranchCellOfTightestRow() const;
   void Explore(int32_t baseDepth, std::size_t entryMark);
   bool VisitNode(int32_t depth, std::size_t& nodeMark);
   bool NextBranch(std::size_t base, std::size_t& nodeMark);
@@ -425,11 +425,27 @@ void Search::CollectEveryOpenCell() {
   }
 }
 
-int32_t Search::FirstUnknownCell() const {
-  for (std::size_t i = 0; i < cells_.size(); ++i) {
-    if (cells_[i] == CellState::Unknown) return static_cast<int32_t>(i);
+// The branch of a node without a probed best cell: the first open cell of
+// the row with the fewest open cells, where a guess is the likeliest to be
+// settled (or refuted) by line logic soon.
+int32_t Search::BranchCellOfTightestRow() const {
+  int32_t best = -1;
+  int32_t bestOpen = width_ + 1;
+  for (int32_t row = 0; row < height_; ++row) {
+    const std::size_t rowStart = ToSize(row) * ToSize(width_);
+    int32_t open = 0;
+    int32_t first = -1;
+    for (int32_t x = 0; x < width_; ++x) {
+      if (cells_[rowStart + ToSize(x)] != CellState::Unknown) continue;
+      if (first < 0) first = static_cast<int32_t>(rowStart) + x;
+      ++open;
+    }
+    if (open > 0 && open < bestOpen) {
+      bestOpen = open;
+      best = first;
+    }
   }
-  return -1;
+  return best;
 }
 
 // Gives `cell` the value `value` and runs line logic; `works` says whether
@@ -551,7 +567,7 @@ bool Search::VisitNode(int32_t depth, std::size_t& nodeMark) {
     return false;
   }
   int32_t cell = bestCell_;
-  if (cell < 0 || Cell(cell) != CellState::Unknown) cell = FirstUnknownCell();
+  if (cell < 0 || Cell(cell) != CellState::Unknown) cell = BranchCellOfTightestRow();
   // Once a first solution is known, its value first: a search for another
   // solution then stays near it, where another one is most often found.
   const CellState value = first_.empty() ? bestFirst_ : StateOfBit(first_[ToSize(cell)]);
