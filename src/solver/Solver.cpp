@@ -599,7 +599,8 @@ bool Search::NextBranch(std::size_t base, std::size_t& nodeMark) {
 }
 
 // Depth-first search from the current state, without recursion (a large
-// picture can need a deep search), probing at every node. `entryMark` is
+// picture can need a deep search), probing at every node when
+// probeInSearch_ says so. `entryMark` is
 // the trail position from which the current state is new to probing.
 // Returns with the state as it found it when the subtree is exhausted; when
 // it stops early the caller undoes.
