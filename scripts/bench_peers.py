@@ -95,13 +95,16 @@ def picross_verdict(output):
 
 
 def nonogrid_verdict(output):
-    if "Unique" in output or "unique" in output:
-        return UNIQUE
-    if re.search(r"[Mm]ultiple|[Ss]olutions: [2-9]", output):
-        return MULTIPLE
-    if re.search(r"[Cc]ontradiction|[Nn]o solution", output):
-        return NONE
-    return UNDECIDED
+    # nonogrid prints the board, then "Backtracking found N solutions:" when
+    # it had to search (--max-solutions 2 stops at the second); a board
+    # solved by line logic alone is printed without that line. (Written from
+    # its source; not run here, where it could not be built.)
+    found = re.search(r"Backtracking found (\d+) solutions", output)
+    if found:
+        return MULTIPLE if int(found.group(1)) >= 2 else UNIQUE
+    if "panicked" in output or "rror" in output:
+        return ERROR
+    return UNIQUE if output.strip() else ERROR
 
 
 def solvers(options):
@@ -191,7 +194,7 @@ def main():
             puzzles.append(path)
     if options.random:
         puzzles += write_random_puzzles(options.random, os.path.join(options.workdir, "random"))
-    known = [os.path.abspath(folder) + os.sep for folder in options.known_unique]
+    known = [os.path.realpath(folder) + os.sep for folder in options.known_unique]
     entrants = solvers(options)
     names = [name for name, _, _, _ in entrants]
     limit = options.time_limit
@@ -202,7 +205,7 @@ def main():
     print("|---|---|---|" + "---|" * len(names) + "---|")
     results = []
     for path in puzzles:
-        expected = UNIQUE if any(os.path.abspath(path).startswith(folder) for folder in known) else ""
+        expected = UNIQUE if any(os.path.realpath(path).startswith(folder) for folder in known) else ""
         row = {}
         for name, command, verdict_of, first_line in entrants:
             output, seconds = run_timed(command(path), limit, first_line)
@@ -212,6 +215,9 @@ def main():
                 if verdict_of(again) == verdict_of(output):
                     seconds = min(seconds, again_seconds)
             verdict = UNDECIDED if timed_out(output) else verdict_of(output)
+            # A search cut short by a peer's own timeout can look finished.
+            if name == "nonogrid" and seconds >= 0.95 * limit:
+                verdict = UNDECIDED
             if verdict in (UNDECIDED, ERROR):
                 seconds = float(limit)
             row[name] = (verdict, seconds)
