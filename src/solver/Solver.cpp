@@ -225,6 +225,7 @@ class Search {
   std::size_t work_ = 0;
   std::size_t nextClockCheck_ = ClockInterval;
   std::size_t budgetEnd_ = NoBudget;
+  std::size_t rootWork_ = 0;  // the work of line logic and probing at the root
 
   bool probeInSearch_ = true;  // whether the search probes at each node
   bool lineLogicAlone_ = false;
@@ -652,15 +653,22 @@ Search::TryOutcome Search::SearchInRounds(std::size_t budget, int32_t baseDepth,
   return SearchWithin(budget, true, baseDepth, entryMark);
 }
 
-// A first solution, by searches from the root in rounds of doubling work
-// budgets; false when there is none or the search was interrupted.
+// A first solution: a search without probing on a first budget (it often
+// meets a solution at once), then one search with probing to the end. The
+// probing search is not restarted in rounds: on a large puzzle it may need
+// a long run, and every restart would walk its beginning again. False when
+// there is none or the search was interrupted.
 bool Search::FindFirstSolution() {
   const std::size_t rootMark = trail_.size();
   goal_ = Goal::AnySolution;
-  for (std::size_t budget = FirstTryBudget;; budget = budget > NoBudget / 2 ? NoBudget : budget * 2) {
-    const TryOutcome outcome = SearchInRounds(budget, 0, rootMark);
-    if (outcome != TryOutcome::OutOfBudget) return outcome == TryOutcome::Found;
-  }
+  const int32_t rootBestCell = bestCell_;
+  const CellState rootBestFirst = bestFirst_;
+  const TryOutcome plain = SearchWithin(FirstTryBudget, false, 0, rootMark);
+  if (plain != TryOutcome::OutOfBudget) return plain == TryOutcome::Found;
+  // The root is not probed again: its branch is the one probing chose.
+  bestCell_ = rootBestCell;
+  bestFirst_ = rootBestFirst;
+  return SearchWithin(NoBudget, true, 0, rootMark) == TryOutcome::Found;
 }
 
 // The open cells at the root, each Open, in the order to try them: those
@@ -727,7 +735,7 @@ bool Search::FixCell(int32_t cell) {
 // `stopAtSecond`, stops at the first solution other than the first. False
 // when interrupted; the cells not settled stay pending.
 bool Search::SettleOpenCells(bool stopAtSecond) {
-  std::size_t budget = FirstTryBudget;
+  std::size_t budget = std::max(FirstTryBudget, rootWork_);
   std::vector<int32_t> postponed;
   while (!pending_.empty()) {
     postponed.clear();
@@ -785,6 +793,7 @@ Verdict Search::DecideVerdict() {
   rootFilledCount_.assign(cells_.size(), 0);
   rootEmptyCount_.assign(cells_.size(), 0);
   const bool rootConsistent = ProbeToFixpoint(0, 0, true);
+  rootWork_ = work_;
   if (Interrupted()) return Verdict::Undecided;
   if (found_.empty()) {
     if (!rootConsistent) return Verdict::NoSolution;
