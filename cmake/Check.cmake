@@ -27,6 +27,7 @@ add_library(velmora_check_report STATIC
   ${PROJECT_SOURCE_DIR}/src/check/CheckReport.cpp
   ${PROJECT_SOURCE_DIR}/src/check/ContainFailure.cpp
   ${PROJECT_SOURCE_DIR}/src/check/NonFile.cpp
+  ${PROJECT_SOURCE_DIR}/src/check/PbnXml.cpp
 )
 if(NOT WIN32)
   # --repair, which writes its file the POSIX way, as velmora-check is POSIX only.
@@ -35,12 +36,19 @@ endif()
 target_link_libraries(velmora_check_report PUBLIC velmora_solver velmora_repair)
 velmora_set_warnings(velmora_check_report)
 
-# A command-line program for POSIX systems, where its arguments are the
-# UTF-8 bytes of file names.
-if(NOT WIN32)
-  add_executable(velmora-check ${PROJECT_SOURCE_DIR}/src/check/CheckMain.cpp)
-  target_link_libraries(velmora-check PRIVATE velmora_check_report velmora_solver velmora_platform velmora_core)
-  velmora_set_warnings(velmora-check)
+# A command-line program: on POSIX its arguments are the UTF-8 bytes of
+# file names; on Windows a console program (velmora-check.exe) whose wide
+# entry point (wmain) turns its UTF-16 arguments into UTF-8, shipped in the
+# ZIP beside velmora.exe.
+add_executable(velmora-check ${PROJECT_SOURCE_DIR}/src/check/CheckMain.cpp)
+target_link_libraries(velmora-check PRIVATE velmora_check_report velmora_solver velmora_platform velmora_core)
+velmora_set_warnings(velmora-check)
+if(WIN32)
+  target_compile_definitions(velmora-check PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+  target_compile_options(velmora-check PRIVATE -municode)
+  target_link_options(velmora-check PRIVATE -municode)
+  install(TARGETS velmora-check RUNTIME DESTINATION .)
+else()
   install(TARGETS velmora-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 

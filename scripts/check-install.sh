@@ -175,9 +175,9 @@ if command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 && command -v python3 >/dev
   zip=$work/windows/velmora-$version-win64.zip
   zip_list() {
     [ "$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")" = \
-      "$(for file in LICENSE.txt README.txt velmora.exe velmora.ini; do echo "velmora-$version-win64/$file"; done)" ]
+      "$(for file in LICENSE.txt README.txt velmora-check.exe velmora.exe velmora.ini; do echo "velmora-$version-win64/$file"; done)" ]
   }
-  check "cpack makes velmora-$version-win64.zip with velmora.exe, velmora.ini, README.txt, LICENSE.txt" zip_list
+  check "cpack makes velmora-$version-win64.zip with velmora.exe, velmora-check.exe, velmora.ini, README.txt, LICENSE.txt" zip_list
   zip_member() {
     python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' \
       "$zip" "velmora-$version-win64/$1"

@@ -45,22 +45,14 @@ std::string FormatVerdictLine(const std::string& name, int32_t width, int32_t he
       }
       break;
     case Verdict::NotUnique: {
-      line += "NOT unique, ";
-      if (result.CellStatus.empty()) {
-        line += "some cells can go either way";
-      } else if (result.OpenCount == 0) {
-        line += Plural(result.EitherCount, "cell", "cells") + " can go either way";
-      } else {
-        line += "at least " + Plural(result.EitherCount, "cell", "cells") + " can go either way (" +
-                Plural(result.OpenCount, "more cell", "more cells") + " not settled within the time limit)";
-      }
       const CellPlace place = FirstDifference(width, result);
-      line += "; two solutions first differ at row " + std::to_string(place.Row) + ", column " +
+      line += "NOT unique; two solutions first differ at row " + std::to_string(place.Row) + ", column " +
               std::to_string(place.Column);
       break;
     }
     case Verdict::NoSolution:
-      line += "no solution (the clues contradict each other)";
+      line += result.Problem.empty() ? "no solution (the clues contradict each other)"
+                                     : "no solution (" + result.Problem + ")";
       break;
     case Verdict::Undecided:
       line += "undecided within the time limit of " + FormatSeconds(timeLimitSeconds) + " s";
@@ -70,18 +62,30 @@ std::string FormatVerdictLine(const std::string& name, int32_t width, int32_t he
   return line;
 }
 
+namespace {
+
+std::string FormatEitherCount(const SolveResult& result) {
+  if (result.OpenCount == 0) return "  " + Plural(result.EitherCount, "cell", "cells") + " can go either way\n";
+  return "  at least " + Plural(result.EitherCount, "cell", "cells") + " can go either way (" +
+         Plural(result.OpenCount, "more cell", "more cells") + " not settled in the time allowed)\n";
+}
+
+}  // namespace
+
 std::string FormatEitherGrid(int32_t width, int32_t height, const SolveResult& result) {
+  if (result.CellStatus.empty()) return "";
   const std::size_t count = ToSize(CheckedMul(width, height));
-  std::string text = "  (# filled, . empty, ? either way, + not settled in time)\n";
+  std::string text = FormatEitherCount(result);
+  text += "  (# filled, . empty, ? either way, + not settled in time)\n";
   text.reserve(text.size() + count + 3 * ToSize(height));
   for (int32_t y = 0; y < height; ++y) {
     text += "  ";
     for (int32_t x = 0; x < width; ++x) {
       const std::size_t i = ToSize(y) * ToSize(width) + ToSize(x);
-      const uint8_t status = i < result.CellStatus.size() ? result.CellStatus[i] : CellOpen;
-      if (status == CellEither) {
+      const EitherStatus status = i < result.CellStatus.size() ? result.CellStatus[i] : EitherStatus::Open;
+      if (status == EitherStatus::Either) {
         text += '?';
-      } else if (status == CellOpen) {
+      } else if (status == EitherStatus::Open) {
         text += '+';
       } else {
         text += i < result.First.size() && result.First[i] == 1 ? '#' : '.';

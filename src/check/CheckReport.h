@@ -5,12 +5,16 @@
 
 #include "solver/Solver.h"
 
-// The picture's line: "NAME: WxH: verdict", ending in a newline.
+// The picture's line: "NAME: WxH: verdict", ending in a newline. It needs
+// only what is known when the verdict is (not CellStatus), so that it can
+// be printed before the cells that go either way are sorted out.
 std::string FormatVerdictLine(const std::string& name, int32_t width, int32_t height, const SolveResult& result,
                               double timeLimitSeconds);
 
-// For a puzzle that is not unique: a key line, then the grid, one text line
-// per row, each cell one character: '#' filled in every solution, '.' empty
+// For a puzzle that is not unique, once the cells that go either way are
+// sorted out (nothing when they were not): how many there are ("at least"
+// when some were not settled in time), a key line, then the grid, one text
+// line per row, each cell one character: '#' filled in every solution, '.' empty
 // in every solution, '?' filled in some solutions and empty in others, '+'
 // not settled within the time limit. Each line starts with two blanks.
 std::string FormatEitherGrid(int32_t width, int32_t height, const SolveResult& result);

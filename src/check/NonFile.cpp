@@ -1,5 +1,8 @@
 #include "check/NonFile.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "core/Utf.h"
 #include "platform/Platform.h"
 
@@ -43,4 +46,174 @@ std::string WriteNonFile(const std::string& picturePath, const std::string& nonP
   const std::u16string wideNonPath = WideFromUtf8(nonPath);
   if (IsSameFile(wideNonPath, WideFromUtf8(picturePath))) return "it is the picture itself";
   return Utf8FromWide(ReplaceFileBytes(wideNonPath, text));
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The lines of a text, ending in "\n", "\r\n" or "\r", each trimmed, with
+// its number from 1.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+
+  // The next line that is not blank; false at the end of the text.
+  bool Next(std::string_view& line) {
+    while (position_ < text_.size()) {
+      std::size_t end = position_;
+      while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+      line = Trim(text_.substr(position_, end - position_));
+      position_ = end;
+      // One line end: "\n", "\r\n" or a lone "\r".
+      if (position_ < text_.size() && text_[position_] == '\r') ++position_;
+      if (position_ < text_.size() && text_[position_] == '\n' && (position_ == end || text_[end] == '\r')) ++position_;
+      ++number_;
+      if (!line.empty()) return true;
+    }
+    return false;
+  }
+
+  int32_t Number() const { return number_; }
+
+ private:
+  std::string_view text_;
+  std::size_t position_ = 0;
+  int32_t number_ = 0;
+};
+
+// A whole number of at most `limit`, digits only.
+bool ParseNumber(std::string_view word, int32_t limit, int32_t& value) {
+  if (word.empty() || word.size() > 10) return false;
+  int64_t number = 0;
+  for (const char c : word) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  if (number > limit) return false;
+  value = static_cast<int32_t>(number);
+  return true;
+}
+
+// At most 40 characters of `text`, in quotes.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text.substr(0, 40));
+  quoted.push_back('"');
+  return quoted;
+}
+
+// One clue line of a line of `length` cells: run lengths separated by
+// commas or blanks; a lone "0" is a line without runs.
+bool ParseRuns(std::string_view text, int32_t length, RunList& runs, std::string& error) {
+  runs.clear();
+  int64_t need = 0;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    if (text[position] == ',' || IsBlank(text[position])) {
+      ++position;
+      continue;
+    }
+    std::size_t end = position;
+    while (end < text.size() && text[end] != ',' && !IsBlank(text[end])) ++end;
+    const std::string_view word = text.substr(position, end - position);
+    position = end;
+    int32_t run = 0;
+    if (!ParseNumber(word, std::numeric_limits<int32_t>::max(), run)) {
+      error = Quoted(word) + " is not a run length (a whole number)";
+      return false;
+    }
+    if (run == 0) continue;
+    need += run + (runs.empty() ? 0 : 1);
+    if (need > length) {
+      error = "the runs " + Quoted(text) + " do not fit in " + std::to_string(length) + " cells";
+      return false;
+    }
+    runs.push_back(run);
+  }
+  return true;
+}
+
+// The `count` clue lines after a "rows" or "columns" line.
+bool ParseSection(LineReader& reader, int32_t count, int32_t length, const char* kind, std::vector<RunList>& lines,
+                  std::string& error) {
+  lines.assign(static_cast<std::size_t>(count), RunList{});
+  std::string_view text;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!reader.Next(text)) {
+      error = "line " + std::to_string(reader.Number()) + ": the file ends after " + std::to_string(i) + " of its " + std::to_string(count) + " " + kind + "s";
+      return false;
+    }
+    std::string what;
+    if (!ParseRuns(text, length, lines[static_cast<std::size_t>(i)], what)) {
+      error = "line " + std::to_string(reader.Number()) + ": " + kind + " " + std::to_string(i + 1) + ": " + what;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseNonFile(std::string_view text, PuzzleClues& clues, std::string& error) {
+  LineReader reader(text);
+  int32_t width = -1;
+  int32_t height = -1;
+  bool haveRows = false;
+  bool haveColumns = false;
+  PuzzleClues parsed;
+  std::string_view line;
+  const auto fail = [&](const std::string& what) {
+    error = "line " + std::to_string(reader.Number()) + ": " + what;
+    return false;
+  };
+  while (reader.Next(line)) {
+    std::size_t wordEnd = 0;
+    while (wordEnd < line.size() && !IsBlank(line[wordEnd])) ++wordEnd;
+    const std::string_view word = line.substr(0, wordEnd);
+    const std::string_view value = Trim(line.substr(wordEnd));
+    const bool isWidth = word == "width" || (word == "columns" && !value.empty());
+    const bool isHeight = word == "height" || (word == "rows" && !value.empty());
+    if (isWidth || isHeight) {
+      int32_t& size = isWidth ? width : height;
+      const char* name = isWidth ? "width" : "height";
+      if (size >= 0) return fail(std::string("a second ") + name);
+      if (!ParseNumber(value, ClueFileMaxSide, size)) {
+        return fail(std::string("the ") + name + " must be a whole number from 0 to " + std::to_string(ClueFileMaxSide) +
+                    ", not " + Quoted(value));
+      }
+      if (width >= 0 && height >= 0 && int64_t{width} * height > ClueFileMaxCells) {
+        return fail("the grid has more than " + std::to_string(ClueFileMaxCells) + " cells");
+      }
+    } else if (word == "rows" || word == "columns") {
+      const bool rows = word == "rows";
+      if (width < 0 || height < 0) return fail("the width and height must come before the " + std::string(word));
+      bool& have = rows ? haveRows : haveColumns;
+      if (have) return fail("a second " + std::string(word) + " section");
+      have = true;
+      if (!ParseSection(reader, rows ? height : width, rows ? width : height, rows ? "row" : "column",
+                        rows ? parsed.Rows : parsed.Columns, error)) {
+        return false;
+      }
+    }
+    // Any other line is a property (title, by, copyright, goal...).
+  }
+  if (width < 0 || height < 0) {
+    error = "no width and height";
+    return false;
+  }
+  if (!haveRows || !haveColumns) {
+    error = haveRows ? "no columns section" : "no rows section";
+    return false;
+  }
+  parsed.Width = width;
+  parsed.Height = height;
+  clues = std::move(parsed);
+  return true;
 }

@@ -5,6 +5,7 @@
 // a filled cell).
 
 #include <string>
+#include <string_view>
 
 #include "solver/Clues.h"
 
@@ -21,3 +22,18 @@ std::string NonFilePath(const std::string& picturePath);
 // a .non path that names the picture itself (a picture named pic.non) is
 // never written.
 std::string WriteNonFile(const std::string& picturePath, const std::string& nonPath, const std::string& text);
+
+// The largest grid a clue file may give: each side at most this many cells,
+// and at most ClueFileMaxCells cells in all (a 4000 × 3000 photo has 12
+// million), so that a bad file never asks for unbounded memory.
+inline constexpr int32_t ClueFileMaxSide = 65535;
+inline constexpr int32_t ClueFileMaxCells = int32_t{1} << 26;
+
+// Reads a .non file: "width W" (or "columns W") and "height H" (or "rows
+// H") before the sections, a "rows" line followed by H clue lines and a
+// "columns" line followed by W clue lines, each the run lengths separated
+// by commas (or blanks), "0" for a line without a filled cell. Blank lines
+// are skipped; lines that start with another word (title, by, goal...) are
+// properties, ignored. False when the text is not such a puzzle, with
+// `error` saying what is wrong and on which line ("line 7: ...").
+bool ParseNonFile(std::string_view text, PuzzleClues& clues, std::string& error);

@@ -2,12 +2,12 @@
 
 #include "core/Checked.h"
 
-LineOutcome LineSolver::SolveKnownLine(std::span<const int32_t> runs, std::span<const uint8_t> line) {
+LineOutcome LineSolver::SolveKnownLine(std::span<const int32_t> runs, std::span<const CellState> line) {
   // Every cell known: the line's own runs must be the clue.
   std::size_t next = 0;
   int32_t run = 0;
   for (std::size_t i = 0; i <= line.size(); ++i) {
-    if (i < line.size() && line[i] == CellFilled) {
+    if (i < line.size() && line[i] == CellState::Filled) {
       ++run;
       continue;
     }
@@ -20,7 +20,7 @@ LineOutcome LineSolver::SolveKnownLine(std::span<const int32_t> runs, std::span<
   return next == runs.size() ? LineOutcome::Consistent : LineOutcome::Contradiction;
 }
 
-LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<uint8_t> line) {
+LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<CellState> line) {
   const std::size_t n = line.size();
   const std::size_t k = runs.size();
   lastWork_ = n + 1;
@@ -33,15 +33,15 @@ LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<uint8_t> 
   int32_t empty = 0;
   for (std::size_t i = 0; i < n; ++i) {
     emptyBefore_[i] = empty;
-    if (line[i] == CellFilled) ++filled;
-    if (line[i] == CellEmpty) ++empty;
+    if (line[i] == CellState::Filled) ++filled;
+    if (line[i] == CellState::Empty) ++empty;
   }
   emptyBefore_[n] = empty;
   if (static_cast<std::size_t>(filled) + static_cast<std::size_t>(empty) == n) return SolveKnownLine(runs, line);
 
   if (k == 0) {
     if (filled > 0) return LineOutcome::Contradiction;
-    for (uint8_t& cell : line) cell = CellEmpty;
+    for (CellState& cell : line) cell = CellState::Empty;
     return LineOutcome::Consistent;
   }
 
@@ -64,7 +64,7 @@ LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<uint8_t> 
 
   const auto startOf = [&](std::size_t j) { return static_cast<std::size_t>(runStart_[j]); };
   // Cell i may be empty (i == n: the cell past the end, always empty).
-  const auto mayBeEmpty = [&](std::size_t i) { return i >= n || line[i] != CellFilled; };
+  const auto mayBeEmpty = [&](std::size_t i) { return i >= n || line[i] != CellState::Filled; };
   // Cells [a, b) may all be filled / may all be empty.
   const auto mayFill = [&](std::size_t a, std::size_t b) { return emptyBefore_[b] == emptyBefore_[a]; };
 
@@ -138,16 +138,16 @@ LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<uint8_t> 
     }
   }
 
-  // canEmpty_ becomes the cell's new state; the line changes only once every
-  // cell has a possible value.
+  // The line changes only once every cell has a possible value.
+  settled_.resize(n);
   int32_t cover = 0;
   for (std::size_t i = 0; i < n; ++i) {
     cover += fillCover_[i];
     const bool canFill = cover > 0;
     const bool canBeEmpty = canEmpty_[i] != 0;
     if (!canFill && !canBeEmpty) return LineOutcome::Contradiction;
-    canEmpty_[i] = canFill && canBeEmpty ? line[i] : (canFill ? CellFilled : CellEmpty);
+    settled_[i] = canFill && canBeEmpty ? line[i] : (canFill ? CellState::Filled : CellState::Empty);
   }
-  for (std::size_t i = 0; i < n; ++i) line[i] = canEmpty_[i];
+  for (std::size_t i = 0; i < n; ++i) line[i] = settled_[i];
   return LineOutcome::Consistent;
 }

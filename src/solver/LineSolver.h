@@ -14,10 +14,8 @@
 #include <span>
 #include <vector>
 
-// What is known of a cell.
-inline constexpr uint8_t CellUnknown = 0;
-inline constexpr uint8_t CellFilled = 1;
-inline constexpr uint8_t CellEmpty = 2;
+// What is known of a cell while solving: the one cell type of the solver.
+enum class CellState : uint8_t { Unknown, Filled, Empty };
 
 enum class LineOutcome {
   Consistent,     // the line may have gained cells; no contradiction
@@ -34,16 +32,15 @@ class LineSolver {
   explicit LineSolver(std::size_t tableLimit = DefaultTableLimit) : tableLimit_(tableLimit) {}
 
   // Sets every cell of `line` that all placements of `runs` consistent with
-  // the known cells agree on. `line` holds CellUnknown, CellFilled or
-  // CellEmpty. On Contradiction the line is left as it was.
-  LineOutcome Solve(std::span<const int32_t> runs, std::span<uint8_t> line);
+  // the known cells agree on. On Contradiction the line is left as it was.
+  LineOutcome Solve(std::span<const int32_t> runs, std::span<CellState> line);
 
   // The work of the last call, in table entries plus cells: a measure of
   // time for callers that watch a deadline.
   std::size_t LastWork() const { return lastWork_; }
 
  private:
-  LineOutcome SolveKnownLine(std::span<const int32_t> runs, std::span<const uint8_t> line);
+  LineOutcome SolveKnownLine(std::span<const int32_t> runs, std::span<const CellState> line);
 
   std::size_t tableLimit_;
   std::size_t lastWork_ = 0;
@@ -52,5 +49,6 @@ class LineSolver {
   std::vector<int32_t> emptyBefore_;
   std::vector<int32_t> fillCover_;
   std::vector<uint8_t> canEmpty_;
+  std::vector<CellState> settled_;
   std::vector<int32_t> runStart_;
 };

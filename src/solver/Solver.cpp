@@ -1,6 +1,7 @@
 #include "solver/Solver.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/Checked.h"
 
@@ -10,6 +11,22 @@ using Clock = std::chrono::steady_clock;
 
 // Work units (see LineSolver::LastWork) between two looks at the clock.
 constexpr std::size_t ClockInterval = std::size_t{1} << 16;
+
+// The work one try may take in the first round of the search for another
+// solution; each later round doubles it. A cell whose other value needs a
+// long proof then no longer holds up the cells after it, one of which may
+// show another solution at once.
+constexpr std::size_t FirstTryBudget = std::size_t{1} << 21;
+
+// The share of each round's budget a search without probing gets first
+// (chosen by measurement on the benchmark's puzzles, as is the first
+// budget):
+// its nodes cost a line-logic pass only, so it walks many more of them and
+// often meets a solution long before the probing search would; the probing
+// search prunes better and proves faster that there is none.
+constexpr std::size_t PlainShareDivisor = 2;
+
+constexpr std::size_t NoBudget = std::numeric_limits<std::size_t>::max();
 
 // A remembered line result: the line's known cells before (as bit masks)
 // and after line solving.
@@ -30,6 +47,44 @@ std::size_t LineMemoSize(int32_t cellCount) {
   return size;
 }
 
+uint64_t MixLineKey(uint64_t filled, uint64_t empty, int32_t line) {
+  uint64_t h = filled * 0x9E3779B97F4A7C15u ^ (empty + 0x632BE59BD9B4E019u) * 0xC2B2AE3D27D4EB4Fu ^
+               static_cast<uint64_t>(static_cast<uint32_t>(line)) * 0x165667B19E3779F9u;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9u;
+  h ^= h >> 32;
+  return h;
+}
+
+std::string ProblemWithLines(const std::vector<RunList>& lines, int32_t length, const char* kind) {
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    for (const int32_t run : lines[index]) {
+      if (run < 1 || run > length) {
+        return std::string(kind) + " " + std::to_string(index + 1) + " has a run of " + std::to_string(run) +
+               ", not between 1 and " + std::to_string(length);
+      }
+    }
+  }
+  return "";
+}
+
+// Why `clues` cannot be solved at all; empty when they can be tried.
+std::string ProblemWithClues(const PuzzleClues& clues) {
+  if (clues.Width < 0 || clues.Height < 0) return "the width and height must not be negative";
+  if (clues.Rows.size() != static_cast<std::size_t>(clues.Height) ||
+      clues.Columns.size() != static_cast<std::size_t>(clues.Width)) {
+    return "the clues do not give one line for every row and column";
+  }
+  if (int64_t{clues.Width} * int64_t{clues.Height} > std::numeric_limits<int32_t>::max()) {
+    return "the grid has too many cells";
+  }
+  const std::string rows = ProblemWithLines(clues.Rows, clues.Width, "row");
+  return rows.empty() ? ProblemWithLines(clues.Columns, clues.Height, "column") : rows;
+}
+
+CellState StateOfBit(uint8_t bit) { return bit == 1 ? CellState::Filled : CellState::Empty; }
+CellState OtherState(CellState state) { return state == CellState::Filled ? CellState::Empty : CellState::Filled; }
+
 class Search {
  public:
   Search(const PuzzleClues& clues, const SolveOptions& options)
@@ -45,11 +100,34 @@ class Search {
     OtherSolution,  // at a solution other than the first one found
   };
 
+  // Why the work was cut short.
+  enum class Interruption {
+    None,
+    Deadline,  // the time allowed has passed
+    Budget,    // the work budget of one try is spent
+  };
+
+  // What probing one cell came to.
+  enum class ProbeOutcome {
+    Open,        // both values possible; the cell stays open
+    Settled,     // one value led to a contradiction: the other one is set
+    NoSolution,  // both values lead to a contradiction
+    Stopped,     // interrupted, or a solution ended the search
+  };
+
+  // What a search within a work budget came to.
+  enum class TryOutcome {
+    Found,        // a solution that meets the goal
+    Impossible,   // no such solution below the state searched
+    OutOfBudget,  // not settled within the work budget
+    Deadline,     // the time allowed has passed
+  };
+
   // A branch of the depth-first search: the cell guessed, the value still to
-  // try (CellUnknown once both were tried) and the trail length before it.
+  // try (Unknown once both were tried) and the trail length before it.
   struct Frame {
     int32_t Cell;
-    uint8_t Remaining;
+    CellState Remaining;
     std::size_t Mark;
   };
 
@@ -57,20 +135,50 @@ class Search {
   int32_t LineCount() const { return height_ + width_; }
   int32_t RowLine(int32_t cell) const { return cell / width_; }
   int32_t ColumnLine(int32_t cell) const { return height_ + cell % width_; }
+  CellState& Cell(int32_t cell) { return cells_[ToSize(cell)]; }
 
+  // The state and its changes.
+  void Prepare();
   void MarkDirty(int32_t line);
   void ClearQueue();
-  void Assign(int32_t cell, uint8_t value, int32_t exceptLine = -1);
+  void Assign(int32_t cell, CellState value, int32_t exceptLine = -1);
   void UndoTo(std::size_t mark);
-  bool Stopped() const { return timedOut_ || done_; }
+  bool Interrupted() const { return interruption_ != Interruption::None; }
+  bool Stopped() const { return Interrupted() || done_; }
   bool ClockExpired();
+
+  // Line logic.
   bool Propagate();
   bool SolveLine(int32_t line);
+  void ApplyMemo(const LineMemo& entry, uint64_t known, std::size_t first, std::size_t step, int32_t line);
+
+  // Probing.
   void CollectCandidates(std::size_t since);
+  void CollectEveryOpenCell();
   bool ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell);
-  int32_t FirstUnknownCell() const;
+  ProbeOutcome ProbeCell(int32_t cell, int32_t depth, int64_t& bestScore);
+  bool TryValue(int32_t cell, CellState value, bool& works);
+
+  // The depth-first search.
   void RecordSolution();
+  int32_t BranchCellOfTightestRow() const;
   void Explore(int32_t baseDepth, std::size_t entryMark);
+  bool VisitNode(int32_t depth, std::size_t& nodeMark);
+  bool NextBranch(std::size_t base, std::size_t& nodeMark);
+
+  // The questions, in the order they are answered.
+  Verdict DecideVerdict();
+  bool FindFirstSolution();
+  Verdict FindSecondSolution();
+  void ListOpenCells();
+  bool SettleOpenCells(bool stopAtSecond);
+  TryOutcome SearchWithin(std::size_t budget, bool probing, int32_t baseDepth, std::size_t entryMark);
+  TryOutcome SearchInRounds(std::size_t budget, int32_t baseDepth, std::size_t entryMark);
+  TryOutcome TryOtherValue(int32_t cell, std::size_t budget);
+  bool FixCell(int32_t cell);
+  void NoteSolution(const std::vector<uint8_t>& solution);
+  void SortOutEitherCells(SolveResult& result);
+  SolveResult ResultOf(Verdict verdict) const;
 
   const PuzzleClues& clues_;
   const SolveOptions& options_;
@@ -78,7 +186,7 @@ class Search {
   int32_t width_ = 0;
   int32_t height_ = 0;
 
-  std::vector<uint8_t> cells_;
+  std::vector<CellState> cells_;
   std::vector<int32_t> trail_;
   int32_t unknown_ = 0;
 
@@ -88,14 +196,15 @@ class Search {
   std::size_t queueHead_ = 0;
   std::size_t queueCount_ = 0;
 
-  std::vector<uint8_t> lineBuffer_;
+  std::vector<CellState> lineBuffer_;
   std::vector<LineMemo> memo_;
-  std::vector<std::pair<int32_t, uint8_t>> probeChanges_;
-  std::vector<std::pair<int32_t, uint8_t>> common_;
+  std::vector<std::pair<int32_t, CellState>> probeChanges_;
+  std::vector<std::pair<int32_t, CellState>> common_;
   std::vector<Frame> frames_;
 
   // Cells to probe: the open cells of the lines that changed.
   std::vector<int32_t> candidates_;
+  std::vector<int32_t> round_;
   std::vector<uint32_t> lineStamp_;
   std::vector<uint32_t> cellStamp_;
   std::vector<int32_t> touchedLines_;
@@ -107,20 +216,43 @@ class Search {
 
   // The branch chosen by the last probing round.
   int32_t bestCell_ = -1;
-  uint8_t bestFirst_ = CellFilled;
+  CellState bestFirst_ = CellState::Filled;
 
   Goal goal_ = Goal::KeepGoing;
   bool done_ = false;
-  bool timedOut_ = false;
+  Interruption interruption_ = Interruption::None;
+  std::optional<Clock::time_point> deadline_;
   std::size_t work_ = 0;
   std::size_t nextClockCheck_ = ClockInterval;
+  std::size_t budgetEnd_ = NoBudget;
+  std::size_t rootWork_ = 0;  // the work of line logic and probing at the root
 
-  std::vector<uint8_t> first_;  // the first solution found
-  std::vector<uint8_t> found_;  // a solution other than first_
+  bool probeInSearch_ = true;  // whether the search probes at each node
+  bool lineLogicAlone_ = false;
+  std::vector<uint8_t> first_;   // the first solution found
+  std::vector<uint8_t> found_;   // a solution other than first_
+  std::vector<uint8_t> second_;  // the first such solution, for the report
   int32_t maxDepth_ = 0;
   int64_t nodes_ = 0;
   int64_t probes_ = 0;
+
+  // The cells open after probing at the root: their status, and those
+  // still to settle in the order to try them.
+  std::vector<EitherStatus> status_;
+  std::vector<int32_t> pending_;
 };
+
+void Search::Prepare() {
+  const std::size_t cellCount = ToSize(width_ * height_);
+  cells_.assign(cellCount, CellState::Unknown);
+  unknown_ = width_ * height_;
+  trail_.reserve(cellCount);
+  queue_.assign(ToSize(LineCount()), 0);
+  queued_.assign(ToSize(LineCount()), 0);
+  lineStamp_.assign(ToSize(LineCount()), 0);
+  cellStamp_.assign(cellCount, 0);
+  for (int32_t line = 0; line < LineCount(); ++line) MarkDirty(line);
+}
 
 void Search::MarkDirty(int32_t line) {
   const std::size_t index = ToSize(line);
@@ -138,8 +270,8 @@ void Search::ClearQueue() {
   }
 }
 
-void Search::Assign(int32_t cell, uint8_t value, int32_t exceptLine) {
-  cells_[ToSize(cell)] = value;
+void Search::Assign(int32_t cell, CellState value, int32_t exceptLine) {
+  Cell(cell) = value;
   trail_.push_back(cell);
   --unknown_;
   const int32_t row = RowLine(cell);
@@ -150,26 +282,32 @@ void Search::Assign(int32_t cell, uint8_t value, int32_t exceptLine) {
 
 void Search::UndoTo(std::size_t mark) {
   while (trail_.size() > mark) {
-    cells_[ToSize(trail_.back())] = CellUnknown;
+    Cell(trail_.back()) = CellState::Unknown;
     trail_.pop_back();
     ++unknown_;
   }
 }
 
+// True once the try's work budget is spent or the deadline has passed; the
+// clock is read only every ClockInterval work units.
 bool Search::ClockExpired() {
+  if (work_ >= budgetEnd_) interruption_ = Interruption::Budget;
+  if (Interrupted()) return true;
   if (work_ < nextClockCheck_) return false;
   nextClockCheck_ = work_ + ClockInterval;
-  if (options_.Deadline && Clock::now() >= *options_.Deadline) timedOut_ = true;
-  return timedOut_;
+  if (deadline_ && Clock::now() >= *deadline_) interruption_ = Interruption::Deadline;
+  return Interrupted();
 }
 
-uint64_t MixLineKey(uint64_t filled, uint64_t empty, int32_t line) {
-  uint64_t h = filled * 0x9E3779B97F4A7C15u ^ (empty + 0x632BE59BD9B4E019u) * 0xC2B2AE3D27D4EB4Fu ^
-               static_cast<uint64_t>(static_cast<uint32_t>(line)) * 0x165667B19E3779F9u;
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9u;
-  h ^= h >> 32;
-  return h;
+// Sets the cells a remembered result set that are open now.
+void Search::ApplyMemo(const LineMemo& entry, uint64_t known, std::size_t first, std::size_t step, int32_t line) {
+  for (std::size_t i = 0; i < lineBuffer_.size(); ++i) {
+    const uint64_t bit = uint64_t{1} << i;
+    if ((known & bit) != 0) continue;
+    const auto cell = static_cast<int32_t>(first + i * step);
+    if ((entry.ResultFilled & bit) != 0) Assign(cell, CellState::Filled, line);
+    if ((entry.ResultEmpty & bit) != 0) Assign(cell, CellState::Empty, line);
+  }
 }
 
 // Line solving of one line; false on a contradiction. Lines of up to 64
@@ -186,10 +324,10 @@ bool Search::SolveLine(int32_t line) {
   uint64_t empty = 0;
   const bool memoised = !memo_.empty() && length <= 64;
   for (std::size_t i = 0; i < lineBuffer_.size(); ++i) {
-    const uint8_t value = cells_[first + i * step];
+    const CellState value = cells_[first + i * step];
     lineBuffer_[i] = value;
-    if (memoised && value == CellFilled) filled |= uint64_t{1} << i;
-    if (memoised && value == CellEmpty) empty |= uint64_t{1} << i;
+    if (memoised && value == CellState::Filled) filled |= uint64_t{1} << i;
+    if (memoised && value == CellState::Empty) empty |= uint64_t{1} << i;
   }
   LineMemo* entry = nullptr;
   if (memoised) {
@@ -197,12 +335,7 @@ bool Search::SolveLine(int32_t line) {
     if (entry->Line == line && entry->Filled == filled && entry->Empty == empty) {
       work_ += lineBuffer_.size();
       if (entry->Contradiction) return false;
-      for (std::size_t i = 0; i < lineBuffer_.size(); ++i) {
-        const uint64_t bit = uint64_t{1} << i;
-        if (((filled | empty) & bit) != 0) continue;
-        if ((entry->ResultFilled & bit) != 0) Assign(static_cast<int32_t>(first + i * step), CellFilled, line);
-        if ((entry->ResultEmpty & bit) != 0) Assign(static_cast<int32_t>(first + i * step), CellEmpty, line);
-      }
+      ApplyMemo(*entry, filled | empty, first, step, line);
       return true;
     }
   }
@@ -216,9 +349,9 @@ bool Search::SolveLine(int32_t line) {
   if (outcome == LineOutcome::Contradiction) return false;
   for (std::size_t i = 0; i < lineBuffer_.size(); ++i) {
     const std::size_t cell = first + i * step;
-    if (entry != nullptr && lineBuffer_[i] == CellFilled) entry->ResultFilled |= uint64_t{1} << i;
-    if (entry != nullptr && lineBuffer_[i] == CellEmpty) entry->ResultEmpty |= uint64_t{1} << i;
-    if (cells_[cell] == CellUnknown && lineBuffer_[i] != CellUnknown) {
+    if (entry != nullptr && lineBuffer_[i] == CellState::Filled) entry->ResultFilled |= uint64_t{1} << i;
+    if (entry != nullptr && lineBuffer_[i] == CellState::Empty) entry->ResultEmpty |= uint64_t{1} << i;
+    if (cells_[cell] == CellState::Unknown && lineBuffer_[i] != CellState::Unknown) {
       Assign(static_cast<int32_t>(cell), lineBuffer_[i], line);
     }
   }
@@ -226,7 +359,7 @@ bool Search::SolveLine(int32_t line) {
 }
 
 // Line logic until no dirty line is left; false on a contradiction or when
-// the clock ran out (timedOut_ tells which).
+// the work was interrupted (Interrupted() tells which).
 bool Search::Propagate() {
   while (queueCount_ > 0) {
     if (ClockExpired()) {
@@ -247,7 +380,7 @@ bool Search::Propagate() {
 
 void Search::RecordSolution() {
   std::vector<uint8_t> solution(cells_.size());
-  for (std::size_t i = 0; i < cells_.size(); ++i) solution[i] = cells_[i] == CellFilled ? 1 : 0;
+  for (std::size_t i = 0; i < cells_.size(); ++i) solution[i] = cells_[i] == CellState::Filled ? 1 : 0;
   if (first_.empty()) {
     first_ = std::move(solution);
     if (goal_ == Goal::AnySolution) done_ = true;
@@ -278,7 +411,7 @@ void Search::CollectCandidates(std::size_t since) {
     const int32_t length = isRow ? width_ : height_;
     for (int32_t i = 0; i < length; ++i) {
       const int32_t cell = isRow ? index * width_ + i : i * width_ + index;
-      if (cells_[ToSize(cell)] != CellUnknown || cellStamp_[ToSize(cell)] == stamp_) continue;
+      if (Cell(cell) != CellState::Unknown || cellStamp_[ToSize(cell)] == stamp_) continue;
       cellStamp_[ToSize(cell)] = stamp_;
       candidates_.push_back(cell);
     }
@@ -286,102 +419,128 @@ void Search::CollectCandidates(std::size_t since) {
   std::sort(candidates_.begin(), candidates_.end());
 }
 
-int32_t Search::FirstUnknownCell() const {
+void Search::CollectEveryOpenCell() {
+  candidates_.clear();
   for (std::size_t i = 0; i < cells_.size(); ++i) {
-    if (cells_[i] == CellUnknown) return static_cast<int32_t>(i);
+    if (cells_[i] == CellState::Unknown) candidates_.push_back(static_cast<int32_t>(i));
   }
-  return -1;
 }
 
-// Probing: tries open cells both ways, with line logic after each try. A
-// value that leads to a contradiction gives the cell the other value; cells
-// that both values set alike are set. The first round tries every open cell
-// (`everyCell`) or those in lines changed since trail position `since`;
-// each later round those in lines the round before changed, until a round
-// changes nothing. Leaves the best branch cell of the last round in
-// bestCell_ (unchanged when nothing was tried). False when the node has no
-// solution or the search stopped.
+// The branch of a node without a probed best cell: the first open cell of
+// the row with the fewest open cells, where a guess is the likeliest to be
+// settled (or refuted) by line logic soon.
+int32_t Search::BranchCellOfTightestRow() const {
+  int32_t best = -1;
+  int32_t bestOpen = width_ + 1;
+  for (int32_t row = 0; row < height_; ++row) {
+    const std::size_t rowStart = ToSize(row) * ToSize(width_);
+    int32_t open = 0;
+    int32_t first = -1;
+    for (int32_t x = 0; x < width_; ++x) {
+      if (cells_[rowStart + ToSize(x)] != CellState::Unknown) continue;
+      if (first < 0) first = static_cast<int32_t>(rowStart) + x;
+      ++open;
+    }
+    if (open > 0 && open < bestOpen) {
+      bestOpen = open;
+      best = first;
+    }
+  }
+  return best;
+}
+
+// Gives `cell` the value `value` and runs line logic; `works` says whether
+// that held. False when the search must stop (interrupted, or a solution
+// met on the way ended it); the try stays in place otherwise.
+bool Search::TryValue(int32_t cell, CellState value, bool& works) {
+  Assign(cell, value);
+  works = Propagate();
+  if (Interrupted()) return false;
+  if (works && unknown_ == 0) RecordSolution();
+  return !done_;
+}
+
+// Tries `cell` both ways, with line logic after each try. A value that
+// leads to a contradiction gives the cell the other value; cells that both
+// values set alike are set. Keeps the cell whose two tries set the most
+// cells (the product of the two counts) as the best branch.
+Search::ProbeOutcome Search::ProbeCell(int32_t cell, int32_t depth, int64_t& bestScore) {
+  ++probes_;
+  maxDepth_ = std::max(maxDepth_, depth + 1);
+  const std::size_t mark = trail_.size();
+  const auto stop = [&] {
+    UndoTo(mark);
+    return ProbeOutcome::Stopped;
+  };
+
+  bool filledWorks = false;
+  if (!TryValue(cell, CellState::Filled, filledWorks)) return stop();
+  probeChanges_.clear();
+  for (std::size_t i = mark + 1; i < trail_.size(); ++i) {
+    probeChanges_.emplace_back(trail_[i], Cell(trail_[i]));
+  }
+  const std::size_t filledCount = trail_.size() - mark;
+  UndoTo(mark);
+
+  bool emptyWorks = false;
+  if (!TryValue(cell, CellState::Empty, emptyWorks)) return stop();
+  const std::size_t emptyCount = trail_.size() - mark;
+  if (depth == 0 && !rootFilledCount_.empty()) {
+    rootFilledCount_[ToSize(cell)] = filledWorks ? static_cast<int32_t>(filledCount) : -1;
+    rootEmptyCount_[ToSize(cell)] = emptyWorks ? static_cast<int32_t>(emptyCount) : -1;
+  }
+
+  if (!filledWorks && !emptyWorks) {
+    UndoTo(mark);
+    return ProbeOutcome::NoSolution;
+  }
+  if (!filledWorks) return ProbeOutcome::Settled;  // the empty try stands
+  common_.clear();
+  if (emptyWorks) {
+    for (const auto& change : probeChanges_) {
+      if (Cell(change.first) == change.second) common_.push_back(change);
+    }
+  }
+  UndoTo(mark);
+  if (!emptyWorks) {
+    Assign(cell, CellState::Filled);
+    return Propagate() ? ProbeOutcome::Settled : ProbeOutcome::NoSolution;
+  }
+  if (!common_.empty()) {
+    for (const auto& [other, value] : common_) Assign(other, value);
+    // Every probe starts from a state line logic has finished with.
+    if (!Propagate()) return ProbeOutcome::NoSolution;
+  }
+  const int64_t score = static_cast<int64_t>(filledCount) * static_cast<int64_t>(emptyCount);
+  if (score > bestScore) {
+    bestScore = score;
+    bestCell_ = cell;
+    bestFirst_ = filledCount <= emptyCount ? CellState::Filled : CellState::Empty;
+  }
+  return ProbeOutcome::Open;
+}
+
+// Probing until a round changes nothing. The first round tries every open
+// cell (`everyCell`) or those in lines changed since trail position
+// `since`; each later round those in lines the round before changed.
+// Leaves the best branch cell of the last round in bestCell_ (unchanged
+// when nothing was tried). False when the node has no solution or the
+// search stopped (interrupted, or a solution ended it).
 bool Search::ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell) {
   if (everyCell) {
-    candidates_.clear();
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-      if (cells_[i] == CellUnknown) candidates_.push_back(static_cast<int32_t>(i));
-    }
+    CollectEveryOpenCell();
   } else {
     CollectCandidates(since);
   }
-  std::vector<int32_t> round;
   while (!candidates_.empty() && unknown_ > 0) {
-    round.swap(candidates_);
+    round_.swap(candidates_);
     const std::size_t roundMark = trail_.size();
     bestCell_ = -1;
     int64_t bestScore = -1;
-    for (const int32_t cell : round) {
-      if (cells_[ToSize(cell)] != CellUnknown) continue;
-      ++probes_;
-      maxDepth_ = std::max(maxDepth_, depth + 1);
-      const std::size_t mark = trail_.size();
-
-      // On stopping, the node is left as it was before this probe.
-      const auto stop = [&] {
-        UndoTo(mark);
-        return false;
-      };
-      Assign(cell, CellFilled);
-      const bool filledWorks = Propagate();
-      if (timedOut_) return stop();
-      if (filledWorks && unknown_ == 0) {
-        RecordSolution();
-        if (done_) return stop();
-      }
-      probeChanges_.clear();
-      for (std::size_t i = mark + 1; i < trail_.size(); ++i) {
-        probeChanges_.emplace_back(trail_[i], cells_[ToSize(trail_[i])]);
-      }
-      const std::size_t filledCount = trail_.size() - mark;
-      UndoTo(mark);
-
-      Assign(cell, CellEmpty);
-      const bool emptyWorks = Propagate();
-      if (timedOut_) return stop();
-      if (emptyWorks && unknown_ == 0) {
-        RecordSolution();
-        if (done_) return stop();
-      }
-      const std::size_t emptyCount = trail_.size() - mark;
-      if (depth == 0 && !rootFilledCount_.empty()) {
-        rootFilledCount_[ToSize(cell)] = filledWorks ? static_cast<int32_t>(filledCount) : -1;
-        rootEmptyCount_[ToSize(cell)] = emptyWorks ? static_cast<int32_t>(emptyCount) : -1;
-      }
-
-      if (!filledWorks && !emptyWorks) {
-        UndoTo(mark);
-        return false;
-      }
-      if (!filledWorks) continue;  // the empty try stands
-      common_.clear();
-      if (emptyWorks) {
-        for (const auto& change : probeChanges_) {
-          if (cells_[ToSize(change.first)] == change.second) common_.push_back(change);
-        }
-      }
-      UndoTo(mark);
-      if (!emptyWorks) {
-        Assign(cell, CellFilled);
-        if (!Propagate()) return false;
-        continue;
-      }
-      if (!common_.empty()) {
-        for (const auto& [other, value] : common_) Assign(other, value);
-        // Every probe starts from a state line logic has finished with.
-        if (!Propagate()) return false;
-      }
-      const int64_t score = static_cast<int64_t>(filledCount) * static_cast<int64_t>(emptyCount);
-      if (score > bestScore) {
-        bestScore = score;
-        bestCell_ = cell;
-        bestFirst_ = filledCount <= emptyCount ? CellFilled : CellEmpty;
-      }
+    for (const int32_t cell : round_) {
+      if (Cell(cell) != CellState::Unknown) continue;
+      const ProbeOutcome outcome = ProbeCell(cell, depth, bestScore);
+      if (outcome == ProbeOutcome::NoSolution || outcome == ProbeOutcome::Stopped) return false;
     }
     if (trail_.size() == roundMark) break;
     CollectCandidates(roundMark);
@@ -389,205 +548,315 @@ bool Search::ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell) {
   return true;
 }
 
-// Depth-first search from the current state, without recursion (a large
-// picture can need a deep search). `entryMark` is the trail position from
-// which the current state is new to probing. Returns with the state as it
-// found it when the subtree is exhausted; when it stops early the caller
-// undoes. Once a first solution is known, each branch tries that
-// solution's value first: a search for another solution then stays near
-// the first one, where another solution is most often found.
-void Search::Explore(int32_t baseDepth, std::size_t entryMark) {
-  const std::size_t base = frames_.size();
-  bool enterNode = true;
-  std::size_t nodeMark = entryMark;
-  for (;;) {
-    if (enterNode) {
-      ++nodes_;
-      const int32_t depth = baseDepth + static_cast<int32_t>(frames_.size() - base);
-      maxDepth_ = std::max(maxDepth_, depth);
-      if (unknown_ == 0) {
-        RecordSolution();
-      } else if (ProbeToFixpoint(depth, nodeMark, false)) {
-        if (unknown_ == 0) {
-          RecordSolution();
-        } else {
-          int32_t cell = bestCell_;
-          if (cell < 0 || cells_[ToSize(cell)] != CellUnknown) cell = FirstUnknownCell();
-          uint8_t value = bestFirst_;
-          if (!first_.empty()) value = first_[ToSize(cell)] == 1 ? CellFilled : CellEmpty;
-          nodeMark = trail_.size();
-          frames_.push_back(Frame{cell, value == CellFilled ? CellEmpty : CellFilled, nodeMark});
-          Assign(cell, value);
-          enterNode = Propagate();
-          continue;
-        }
-      }
-    }
-    if (Stopped()) {
-      frames_.resize(base);
-      return;
-    }
-    // Back to the deepest branch with a value still to try.
-    enterNode = false;
-    while (frames_.size() > base && !enterNode) {
-      Frame& frame = frames_.back();
-      UndoTo(frame.Mark);
-      if (frame.Remaining == CellUnknown) {
-        frames_.pop_back();
-        continue;
-      }
-      const uint8_t value = frame.Remaining;
-      frame.Remaining = CellUnknown;
-      nodeMark = frame.Mark;
-      Assign(frame.Cell, value);
-      enterNode = Propagate();
-      if (Stopped()) {
-        frames_.resize(base);
-        return;
-      }
-    }
-    if (!enterNode) return;
+// A node of the depth-first search: a solution, a dead end, or a branch.
+// On a branch, pushes its frame and sets the first value to try (line
+// logic still to run) and returns true.
+bool Search::VisitNode(int32_t depth, std::size_t& nodeMark) {
+  ++nodes_;
+  maxDepth_ = std::max(maxDepth_, depth);
+  if (unknown_ == 0) {
+    RecordSolution();
+    return false;
   }
+  if (!probeInSearch_) {
+    bestCell_ = -1;
+  } else if (!ProbeToFixpoint(depth, nodeMark, false)) {
+    return false;
+  }
+  if (unknown_ == 0) {
+    RecordSolution();
+    return false;
+  }
+  int32_t cell = bestCell_;
+  if (cell < 0 || Cell(cell) != CellState::Unknown) cell = BranchCellOfTightestRow();
+  // Once a first solution is known, its value first: a search for another
+  // solution then stays near it, where another one is most often found.
+  const CellState value = first_.empty() ? bestFirst_ : StateOfBit(first_[ToSize(cell)]);
+  nodeMark = trail_.size();
+  frames_.push_back(Frame{cell, OtherState(value), nodeMark});
+  Assign(cell, value);
+  return true;
 }
 
-SolveResult Search::Run() {
-  SolveResult result;
-  width_ = clues_.Width;
-  height_ = clues_.Height;
-  if (width_ < 0 || height_ < 0 || clues_.Rows.size() != ToSize(height_) || clues_.Columns.size() != ToSize(width_)) {
-    FailIndex();
-  }
-  const int32_t count = CheckedMul(width_, height_);
-  if (count == 0) {
-    result.Outcome = Verdict::Unique;
-    result.LineLogicAlone = true;
-    return result;
-  }
-  const std::size_t cellCount = ToSize(count);
-  cells_.assign(cellCount, CellUnknown);
-  unknown_ = count;
-  trail_.reserve(cellCount);
-  queue_.assign(ToSize(LineCount()), 0);
-  queued_.assign(ToSize(LineCount()), 0);
-  lineStamp_.assign(ToSize(LineCount()), 0);
-  cellStamp_.assign(cellCount, 0);
-  for (int32_t line = 0; line < LineCount(); ++line) MarkDirty(line);
-
-  const auto finish = [&](Verdict outcome) {
-    result.Outcome = outcome;
-    result.SearchNodes = std::max<int64_t>(nodes_, 1);
-    result.Probes = probes_;
-    result.GuessDepth = maxDepth_;
-    result.First = first_;
-    return result;
-  };
-
-  // Line logic alone.
-  const bool consistent = Propagate();
-  if (timedOut_) return finish(Verdict::Undecided);
-  if (!consistent || unknown_ == 0) {
-    result.LineLogicAlone = true;
-    if (!consistent) return finish(Verdict::NoSolution);
-    RecordSolution();
-    return finish(Verdict::Unique);
-  }
-
-  // Probing at the root; it may meet solutions on the way. From here on the
-  // same lines come back in the same states: remember short lines' results.
-  if (std::min(width_, height_) <= 64) memo_.resize(LineMemoSize(count));
-  rootFilledCount_.assign(cellCount, 0);
-  rootEmptyCount_.assign(cellCount, 0);
-  const bool rootConsistent = ProbeToFixpoint(0, 0, true);
-  if (timedOut_) return finish(Verdict::Undecided);
-  if (found_.empty()) {
-    if (!rootConsistent) return finish(Verdict::NoSolution);
-    if (unknown_ == 0) RecordSolution();
-
-    // A first solution.
-    if (first_.empty()) {
-      const std::size_t rootMark = trail_.size();
-      goal_ = Goal::AnySolution;
-      Explore(0, rootMark);
-      UndoTo(rootMark);
-      done_ = false;
-      if (timedOut_) return finish(Verdict::Undecided);
-      if (first_.empty()) return finish(Verdict::NoSolution);
+// Back to the deepest branch above `base` with a value still to try, and
+// into it. False when none is left (the state is then as the search found
+// it) or the search stopped.
+bool Search::NextBranch(std::size_t base, std::size_t& nodeMark) {
+  while (frames_.size() > base) {
+    Frame& frame = frames_.back();
+    UndoTo(frame.Mark);
+    if (frame.Remaining == CellState::Unknown) {
+      frames_.pop_back();
+      continue;
     }
+    const CellState value = frame.Remaining;
+    frame.Remaining = CellState::Unknown;
+    nodeMark = frame.Mark;
+    Assign(frame.Cell, value);
+    if (Propagate()) return true;
+    if (Stopped()) return false;
   }
+  return false;
+}
 
-  // Another solution: each open cell in turn gets the value the first
-  // solution does not give it, and a search looks for a solution so. None
-  // found: the cell is fixed, and stays set for the cells after it. The
-  // cells whose other value set the fewest cells when probed come first,
-  // as a loose cell is the likeliest to go either way. When asked for the
-  // cells that go either way, every open cell is tried; a solution found
-  // shows every cell in which it differs from the first.
-  goal_ = Goal::OtherSolution;
-  std::vector<uint8_t> status(cellCount, CellFixed);
-  std::vector<uint8_t> second;
-  std::vector<int32_t> order;
-  for (std::size_t i = 0; i < cellCount; ++i) {
-    if (cells_[i] != CellUnknown) continue;
-    status[i] = CellOpen;
-    order.push_back(static_cast<int32_t>(i));
+// Depth-first search from the current state, without recursion (a large
+// picture can need a deep search), probing at every node when
+// probeInSearch_ says so. `entryMark` is
+// the trail position from which the current state is new to probing.
+// Returns with the state as it found it when the subtree is exhausted; when
+// it stops early the caller undoes.
+void Search::Explore(int32_t baseDepth, std::size_t entryMark) {
+  const std::size_t base = frames_.size();
+  std::size_t nodeMark = entryMark;
+  bool enter = true;
+  while (!Stopped()) {
+    if (enter) {
+      const int32_t depth = baseDepth + static_cast<int32_t>(frames_.size() - base);
+      if (VisitNode(depth, nodeMark)) {
+        enter = Propagate();
+        continue;
+      }
+      if (Stopped()) break;
+    }
+    enter = NextBranch(base, nodeMark);
+    if (!enter) break;
+  }
+  frames_.resize(base);
+}
+
+// A search from the current state within `budget` work units, probing at
+// every node or not; leaves the state as it found it.
+Search::TryOutcome Search::SearchWithin(std::size_t budget, bool probing, int32_t baseDepth, std::size_t entryMark) {
+  const std::size_t mark = trail_.size();
+  done_ = false;
+  budgetEnd_ = budget > NoBudget - work_ ? NoBudget : work_ + budget;
+  probeInSearch_ = probing;
+  Explore(baseDepth, entryMark);
+  UndoTo(mark);
+  probeInSearch_ = true;
+  budgetEnd_ = NoBudget;
+  const bool found = done_;
+  done_ = false;
+  if (found) return TryOutcome::Found;
+  if (interruption_ == Interruption::Budget) {
+    interruption_ = Interruption::None;
+    return TryOutcome::OutOfBudget;
+  }
+  return Interrupted() ? TryOutcome::Deadline : TryOutcome::Impossible;
+}
+
+// A search without probing on a share of `budget`, then one with probing
+// on all of it: the first that settles the question answers.
+Search::TryOutcome Search::SearchInRounds(std::size_t budget, int32_t baseDepth, std::size_t entryMark) {
+  const TryOutcome plain = SearchWithin(budget / PlainShareDivisor, false, baseDepth, entryMark);
+  if (plain != TryOutcome::OutOfBudget) return plain;
+  return SearchWithin(budget, true, baseDepth, entryMark);
+}
+
+// A first solution: a search without probing on a first budget (it often
+// meets a solution at once), then one search with probing to the end. The
+// probing search is not restarted in rounds: on a large puzzle it may need
+// a long run, and every restart would walk its beginning again. False when
+// there is none or the search was interrupted.
+bool Search::FindFirstSolution() {
+  const std::size_t rootMark = trail_.size();
+  goal_ = Goal::AnySolution;
+  const int32_t rootBestCell = bestCell_;
+  const CellState rootBestFirst = bestFirst_;
+  const TryOutcome plain = SearchWithin(FirstTryBudget, false, 0, rootMark);
+  if (plain != TryOutcome::OutOfBudget) return plain == TryOutcome::Found;
+  // The root is not probed again: its branch is the one probing chose.
+  bestCell_ = rootBestCell;
+  bestFirst_ = rootBestFirst;
+  return SearchWithin(NoBudget, true, 0, rootMark) == TryOutcome::Found;
+}
+
+// The open cells at the root, each Open, in the order to try them: those
+// whose other value set the fewest cells when probed first, as a loose
+// cell is the likeliest to go either way.
+void Search::ListOpenCells() {
+  status_.assign(cells_.size(), EitherStatus::Fixed);
+  pending_.clear();
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    if (cells_[i] != CellState::Unknown) continue;
+    status_[i] = EitherStatus::Open;
+    pending_.push_back(static_cast<int32_t>(i));
   }
   const auto otherCount = [&](int32_t cell) {
     const std::size_t i = ToSize(cell);
     return first_[i] == 1 ? rootEmptyCount_[i] : rootFilledCount_[i];
   };
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return otherCount(a) < otherCount(b); });
-  const auto noteSolution = [&](const std::vector<uint8_t>& solution) {
-    if (second.empty()) second = solution;
-    for (std::size_t i = 0; i < cellCount; ++i) {
-      if (solution[i] != first_[i]) status[i] = CellEither;
-    }
-  };
-  if (!found_.empty()) noteSolution(found_);
+  std::stable_sort(pending_.begin(), pending_.end(),
+                   [&](int32_t a, int32_t b) { return otherCount(a) < otherCount(b); });
+}
 
-  for (const int32_t cell : order) {
-    if (!second.empty() && !options_.FindEitherCells) break;
-    const std::size_t i = ToSize(cell);
-    if (cells_[i] != CellUnknown || status[i] == CellEither) continue;
-    const uint8_t usual = first_[i] == 1 ? CellFilled : CellEmpty;
-    const std::size_t mark = trail_.size();
-    done_ = false;
-    found_.clear();
-    Assign(cell, usual == CellFilled ? CellEmpty : CellFilled);
-    if (Propagate()) Explore(1, mark);
-    UndoTo(mark);
-    if (timedOut_) break;
-    if (!found_.empty()) {
-      noteSolution(found_);
-      continue;
-    }
-    // No solution with the other value: fixed, and probing at the root may
-    // now settle more.
-    status[i] = CellFixed;
-    Assign(cell, usual);
-    done_ = false;
-    found_.clear();
-    const bool settled = Propagate() && ProbeToFixpoint(0, mark, false);
-    if (timedOut_) break;
-    if (!found_.empty()) noteSolution(found_);
-    if (!settled && found_.empty()) break;  // not reached: the first solution fits every fixed cell
+// A solution other than the first shows every cell in which it differs.
+void Search::NoteSolution(const std::vector<uint8_t>& solution) {
+  if (second_.empty()) second_ = solution;
+  for (std::size_t i = 0; i < solution.size(); ++i) {
+    if (solution[i] != first_[i]) status_[i] = EitherStatus::Either;
   }
-  // Cells that line logic set after others were fixed are fixed too.
-  for (std::size_t i = 0; i < cellCount; ++i) {
-    if (status[i] == CellOpen && cells_[i] != CellUnknown) status[i] = CellFixed;
-  }
+}
 
-  if (!second.empty()) {
-    result.Second = second;
-    if (options_.FindEitherCells) {
-      for (std::size_t i = 0; i < cellCount; ++i) {
-        if (status[i] == CellEither) ++result.EitherCount;
-        if (status[i] == CellOpen) ++result.OpenCount;
+// Gives `cell` the value the first solution does not give it and searches
+// for a solution so, within `budget` work units.
+Search::TryOutcome Search::TryOtherValue(int32_t cell, std::size_t budget) {
+  const std::size_t mark = trail_.size();
+  found_.clear();
+  Assign(cell, OtherState(StateOfBit(first_[ToSize(cell)])));
+  TryOutcome outcome = TryOutcome::Impossible;
+  if (Propagate()) {
+    outcome = SearchInRounds(budget, 1, mark);
+  } else if (Interrupted()) {
+    outcome = TryOutcome::Deadline;
+  }
+  UndoTo(mark);
+  return outcome;
+}
+
+// `cell` has its first solution's value in every solution: sets it for the
+// rest, and probing at the root may settle more (or meet another
+// solution). False when interrupted.
+bool Search::FixCell(int32_t cell) {
+  status_[ToSize(cell)] = EitherStatus::Fixed;
+  const std::size_t mark = trail_.size();
+  done_ = false;
+  found_.clear();
+  Assign(cell, StateOfBit(first_[ToSize(cell)]));
+  // Never a contradiction: the first solution fits every fixed cell.
+  if (Propagate()) ProbeToFixpoint(0, mark, false);
+  if (!found_.empty()) NoteSolution(found_);
+  done_ = false;
+  return !Interrupted();
+}
+
+// Settles the pending cells: each is tried with its other value, in rounds
+// whose work budget doubles, until each is fixed or goes either way. With
+// `stopAtSecond`, stops at the first solution other than the first. False
+// when interrupted; the cells not settled stay pending.
+bool Search::SettleOpenCells(bool stopAtSecond) {
+  std::size_t budget = std::max(FirstTryBudget, rootWork_);
+  std::vector<int32_t> postponed;
+  while (!pending_.empty()) {
+    postponed.clear();
+    for (std::size_t next = 0; next < pending_.size(); ++next) {
+      const int32_t cell = pending_[next];
+      const std::size_t i = ToSize(cell);
+      if (cells_[i] != CellState::Unknown || status_[i] == EitherStatus::Either) continue;
+      const bool stop = stopAtSecond && !second_.empty();
+      const TryOutcome outcome = stop ? TryOutcome::Deadline : TryOtherValue(cell, budget);
+      if (outcome == TryOutcome::Found) NoteSolution(found_);
+      if (outcome == TryOutcome::OutOfBudget) postponed.push_back(cell);
+      if (outcome == TryOutcome::Impossible && FixCell(cell)) continue;
+      if (outcome == TryOutcome::Deadline || Interrupted()) {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(next));
+        pending_.insert(pending_.end(), postponed.begin(), postponed.end());
+        return stop;
       }
-      result.CellStatus = std::move(status);
     }
-    return finish(Verdict::NotUnique);
+    pending_.swap(postponed);
+    budget = budget > NoBudget / 2 ? NoBudget : budget * 2;
   }
-  return finish(timedOut_ ? Verdict::Undecided : Verdict::Unique);
+  return true;
+}
+
+// Another solution: each open cell in turn gets the value the first
+// solution does not give it, and a search looks for a solution so. None
+// found: the cell is fixed, and stays set for the cells after it.
+Verdict Search::FindSecondSolution() {
+  goal_ = Goal::OtherSolution;
+  ListOpenCells();
+  if (!found_.empty()) {
+    NoteSolution(found_);
+  } else {
+    SettleOpenCells(true);
+  }
+  if (!second_.empty()) return Verdict::NotUnique;
+  return Interrupted() ? Verdict::Undecided : Verdict::Unique;
+}
+
+// Line logic alone, then probing at the root (which may meet solutions on
+// the way), then a first and a second solution.
+Verdict Search::DecideVerdict() {
+  deadline_ = options_.Deadline;
+  const bool consistent = Propagate();
+  if (Interrupted()) return Verdict::Undecided;
+  if (!consistent || unknown_ == 0) {
+    lineLogicAlone_ = true;
+    if (!consistent) return Verdict::NoSolution;
+    RecordSolution();
+    return Verdict::Unique;
+  }
+  // From here on the same lines come back in the same states: remember
+  // short lines' results.
+  if (std::min(width_, height_) <= 64) memo_.resize(LineMemoSize(width_ * height_));
+  rootFilledCount_.assign(cells_.size(), 0);
+  rootEmptyCount_.assign(cells_.size(), 0);
+  const bool rootConsistent = ProbeToFixpoint(0, 0, true);
+  rootWork_ = work_;
+  if (Interrupted()) return Verdict::Undecided;
+  if (found_.empty()) {
+    if (!rootConsistent) return Verdict::NoSolution;
+    if (unknown_ == 0) RecordSolution();
+    if (first_.empty() && !FindFirstSolution()) {
+      return Interrupted() ? Verdict::Undecided : Verdict::NoSolution;
+    }
+  }
+  return FindSecondSolution();
+}
+
+// For a puzzle that is not unique: every open cell is tried, within its own
+// time, which gives the exact set of cells that go either way (or those
+// found so far, and the cells still open).
+void Search::SortOutEitherCells(SolveResult& result) {
+  interruption_ = Interruption::None;
+  deadline_ = options_.Deadline;
+  if (options_.EitherCellsBudget) deadline_ = Clock::now() + *options_.EitherCellsBudget;
+  SettleOpenCells(false);
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    // Cells that line logic set after others were fixed are fixed too.
+    if (status_[i] == EitherStatus::Open && cells_[i] != CellState::Unknown) status_[i] = EitherStatus::Fixed;
+    if (status_[i] == EitherStatus::Either) ++result.EitherCount;
+    if (status_[i] == EitherStatus::Open) ++result.OpenCount;
+  }
+  result.CellStatus = status_;
+}
+
+SolveResult Search::ResultOf(Verdict verdict) const {
+  SolveResult result;
+  result.Outcome = verdict;
+  result.LineLogicAlone = lineLogicAlone_;
+  result.SearchNodes = std::max<int64_t>(nodes_, 1);
+  result.Probes = probes_;
+  result.GuessDepth = maxDepth_;
+  result.First = first_;
+  if (verdict == Verdict::NotUnique) result.Second = second_;
+  return result;
+}
+
+SolveResult Search::Run() {
+  const std::string problem = ProblemWithClues(clues_);
+  if (!problem.empty()) {
+    SolveResult result;
+    result.Outcome = Verdict::NoSolution;
+    result.Problem = problem;
+    return result;
+  }
+  width_ = clues_.Width;
+  height_ = clues_.Height;
+  if (width_ == 0 || height_ == 0) {
+    lineLogicAlone_ = true;
+    SolveResult result = ResultOf(Verdict::Unique);
+    result.SearchNodes = 0;
+    if (options_.OnVerdict) options_.OnVerdict(result);
+    return result;
+  }
+  Prepare();
+  const Verdict verdict = DecideVerdict();
+  SolveResult result = ResultOf(verdict);
+  if (options_.OnVerdict) options_.OnVerdict(result);
+  if (verdict == Verdict::NotUnique && options_.FindEitherCells) SortOutEitherCells(result);
+  return result;
 }
 
 }  // namespace

@@ -1,22 +1,36 @@
 #pragma once
 // Solves a puzzle from its clues alone and tells whether the solution is
 // unique: line logic to a fixpoint, then probing (each open cell tried both
-// ways), then a depth-first search that stops at the second solution.
+// ways), then a depth-first search that stops at the second solution. A
+// pure library: clues that cannot be solved at all come back as a Problem,
+// never as an ended process.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "solver/Clues.h"
 #include "solver/LineSolver.h"
 
+struct SolveResult;
+
 struct SolveOptions {
   // The search gives up, undecided, once this time has passed.
   std::optional<std::chrono::steady_clock::time_point> Deadline;
   // For a puzzle that is not unique: find out which cells can take either
-  // value (within the same deadline).
+  // value, after the verdict is known.
   bool FindEitherCells = false;
+  // The time that finding those cells may take, counted from the moment
+  // the verdict is known; without it, Deadline bounds it. The verdict never
+  // waits for it.
+  std::optional<std::chrono::steady_clock::duration> EitherCellsBudget;
+  // Called once, as soon as the verdict is known and before the cells that
+  // go either way are looked for, with the result so far (CellStatus still
+  // empty): a caller can report the verdict at once.
+  std::function<void(const SolveResult&)> OnVerdict;
   // Passed to the line solver: lines needing larger tables are left to
   // their crossing lines.
   std::size_t LineTableLimit = LineSolver::DefaultTableLimit;
@@ -29,10 +43,13 @@ enum class Verdict {
   Undecided,   // the deadline came first
 };
 
-// What CellStatus says of a cell of a puzzle that is not unique.
-inline constexpr uint8_t CellFixed = 0;   // the same in every solution
-inline constexpr uint8_t CellEither = 1;  // differs between two solutions
-inline constexpr uint8_t CellOpen = 2;    // not settled before the deadline
+// What SolveResult::CellStatus says of a cell of a puzzle that is not
+// unique.
+enum class EitherStatus : uint8_t {
+  Fixed,   // the same in every solution
+  Either,  // differs between two solutions
+  Open,    // not settled within the time allowed
+};
 
 struct SolveResult {
   Verdict Outcome = Verdict::Undecided;
@@ -47,11 +64,15 @@ struct SolveResult {
   // when one was found; Second another one when NotUnique.
   std::vector<uint8_t> First;
   std::vector<uint8_t> Second;
-  // NotUnique with FindEitherCells: one of CellFixed, CellEither, CellOpen
-  // for every cell, and the counts of the last two.
-  std::vector<uint8_t> CellStatus;
+  // NotUnique with FindEitherCells: the status of every cell, and the
+  // counts of Either and Open cells.
+  std::vector<EitherStatus> CellStatus;
   int32_t EitherCount = 0;
   int32_t OpenCount = 0;
+  // Why the clues cannot be solved at all (they do not fit the grid, or a
+  // run is not a positive length); Outcome is then NoSolution. Empty
+  // otherwise.
+  std::string Problem;
 };
 
 SolveResult SolvePuzzle(const PuzzleClues& clues, const SolveOptions& options = {});

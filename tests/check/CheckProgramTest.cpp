@@ -65,11 +65,12 @@ TEST_F(CheckProgramTest, APictureThatIsNotUniqueShowsWhereItGoesEitherWay) {
   const ProgramRun run = Run({"scattered.bmp"});
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(run.StandardError, "");
-  const std::string verdict = "scattered.bmp: 5x5: NOT unique, 16 cells can go either way; two solutions first differ at row ";
+  const std::string verdict = "scattered.bmp: 5x5: NOT unique; two solutions first differ at row ";
   ASSERT_EQ(run.StandardOutput.compare(0, verdict.size(), verdict), 0) << run.StandardOutput;
   int row = 0, column = 0;
   ASSERT_EQ(std::sscanf(run.StandardOutput.c_str() + verdict.size(), "%d, column %d", &row, &column), 2);
   const std::string grid =
+      "  16 cells can go either way\n"
       "  (# filled, . empty, ? either way, + not settled in time)\n"
       "  ??.??\n"
       "  ??.??\n"
@@ -130,11 +131,12 @@ TEST_F(CheckProgramTest, ExitStatusIsTheWorstOfThePictures) {
   const Case cases[] = {
       {{"unique.bmp"}, 0, 1},
       {{"unique.bmp", "unique.bmp"}, 0, 2},
-      {{"twofold.bmp"}, 1, 4},
-      {{"unique.bmp", "twofold.bmp"}, 1, 5},
+      {{"twofold.bmp"}, 1, 5},
+      {{"unique.bmp", "twofold.bmp"}, 1, 6},
+      {{"--either-time", "0", "unique.bmp", "twofold.bmp"}, 1, 2},
       {{"broken.bmp"}, 2, 0},
       {{"broken.bmp", "unique.bmp"}, 2, 1},
-      {{"twofold.bmp", "broken.bmp", "unique.bmp"}, 2, 5},
+      {{"twofold.bmp", "broken.bmp", "unique.bmp"}, 2, 6},
   };
   for (const Case& c : cases) {
     const ProgramRun run = Run(c.Arguments);
@@ -210,9 +212,13 @@ TEST_F(CheckProgramTest, ANonFileOnAFullDiskLeavesTheEarlierOneWhole) {
 TEST_F(CheckProgramTest, HelpAndBadCommandLines) {
   const ProgramRun help = Run({"--help"});
   EXPECT_EQ(help.ExitStatus, 0);
-  EXPECT_EQ(help.StandardOutput.rfind(
-                "Usage: velmora-check [--time-limit SECONDS] [--non] [--repair [--line]] PICTURE.bmp...\n", 0),
+  EXPECT_EQ(help.StandardOutput.rfind("Usage: velmora-check [--time-limit SECONDS] [--either-time SECONDS] [--non]
+"
+                                      "                     [--repair [--line]] PICTURE.bmp|PUZZLE.non|PUZZLE.xml...
+",
+                                      0),
             0u);
+  EXPECT_NE(help.StandardOutput.find("--either-time SECONDS"), std::string::npos);
   EXPECT_NE(help.StandardOutput.find("--time-limit SECONDS"), std::string::npos);
   EXPECT_NE(help.StandardOutput.find("--non"), std::string::npos);
   EXPECT_NE(help.StandardOutput.find("Exit status"), std::string::npos);
@@ -225,6 +231,55 @@ TEST_F(CheckProgramTest, HelpAndBadCommandLines) {
     EXPECT_EQ(run.StandardOutput, "");
     EXPECT_NE(run.StandardError.find("velmora-check --help"), std::string::npos);
   }
+}
+
+TEST_F(CheckProgramTest, CluesFilesAndPicturesInOneBatch) {
+  Write("plus.bmp", Picture({"..#..", "..#..", "#####", "..#..", "..#.."}));
+  Write("twofold.non", "width 2\nheight 2\nrows\n1\n1\ncolumns\n1\n1\n");
+  Write("p.xml",
+        "<puzzleset><puzzle type=\"grid\">\n<clues type=\"columns\"><line><count>2</count></line>"
+        "<line><count>1</count></line></clues>\n<clues type=\"rows\"><line><count>2</count></line>"
+        "<line><count>1</count></line></clues></puzzle></puzzleset>\n");
+  Write("CAPS.NON", "width 1\nheight 1\nrows\n0\ncolumns\n0\n");
+  const ProgramRun run = Run({"--either-time", "0", "plus.bmp", "twofold.non", "p.xml", "CAPS.NON"});
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(run.StandardError, "");
+  EXPECT_EQ(run.StandardOutput,
+            "plus.bmp: 5x5: unique, solved by line logic alone\n"
+            "twofold.non: 2x2: NOT unique; two solutions first differ at row 1, column 1\n"
+            "p.xml: 2x2: unique, solved by line logic alone\n"
+            "CAPS.NON: 1x1: unique, solved by line logic alone\n");
+}
+
+TEST_F(CheckProgramTest, AMalformedClueFileNamesItsLineAndTheBatchGoesOn) {
+  Write("bad.non", "width 2\nheight 2\nrows\n1\n3\ncolumns\n1\n1\n");
+  Write("bad.xml", "<puzzle><clues type=\"rows\">\n<line><count>1</count></line>\n");
+  Write("good.non", "width 1\nheight 1\nrows\n1\ncolumns\n1\n");
+  const ProgramRun run = Run({"bad.non", "missing.non", "bad.xml", "good.non"});
+  EXPECT_EQ(run.ExitStatus, 2);
+  EXPECT_EQ(run.StandardOutput, "good.non: 1x1: unique, solved by line logic alone\n");
+  const std::string lines[] = {
+      "velmora-check: bad.non: line 5: row 2: the runs \"3\" do not fit in 2 cells\n",
+      "velmora-check: missing.non: cannot read the file: ",
+      "velmora-check: bad.xml: line 3: a <clues> element that does not end\n",
+  };
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    at = run.StandardError.find(line, at);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << run.StandardError;
+  }
+}
+
+TEST_F(CheckProgramTest, NonFilesOfClueFiles) {
+  Write("p.xml",
+        "<puzzle><clues type=\"columns\"><line><count>1</count></line><line/></clues>"
+        "<clues type=\"rows\"><line><count>1</count></line></clues></puzzle>\n");
+  const std::string own = "title \"kept\"\nwidth 1\nheight 1\nrows\n1\ncolumns\n1\n";
+  Write("own.non", own);
+  EXPECT_EQ(Run({"--non", "p.xml", "own.non"}).ExitStatus, 0);
+  EXPECT_EQ(ReadFileBytes(Folder / "p.non"), "width 2\nheight 1\n\nrows\n1\n\ncolumns\n1\n0\n");
+  // A .non file is never written over itself.
+  EXPECT_EQ(ReadFileBytes(Folder / "own.non"), own);
 }
 
 TEST_F(CheckProgramTest, ALargeNoisyPictureStopsAtTheTimeLimit) {

@@ -58,6 +58,34 @@ TEST(CheckOptionsTest, CommandLines) {
   }
 }
 
+TEST(CheckOptionsTest, TheTimeForTheCellsThatGoEitherWay) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    bool Accepted;
+    double EitherTime;
+  };
+  const Case cases[] = {
+      {{"a.bmp"}, true, 1},
+      {{"--time-limit", "60", "a.bmp"}, true, 6},
+      {{"--either-time", "3", "a.bmp"}, true, 3},
+      {{"--either-time=0", "a.bmp"}, true, 0},
+      {{"--either-time", "0.5", "--time-limit", "60", "a.bmp"}, true, 0.5},
+      {{"--either-time", "a.bmp"}, false, 0},
+      {{"--either-time"}, false, 0},
+      {{"--either-time", "-1", "a.bmp"}, false, 0},
+      {{"--either-time=x", "a.bmp"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    CheckOptions options;
+    std::string error;
+    const std::string what = testing::PrintToString(c.Arguments);
+    ASSERT_EQ(ParseCheckOptions(c.Arguments, options, error), c.Accepted) << what;
+    if (c.Accepted) {
+      EXPECT_EQ(EitherTimeOf(options), c.EitherTime) << what;
+    }
+  }
+}
+
 TEST(CheckNonFileTest, PathsBesideThePicture) {
   const std::pair<std::string, std::string> cases[] = {
       {"cat.bmp", "cat.non"},
@@ -105,24 +133,16 @@ TEST(CheckReportTest, VerdictLines) {
   SolveResult notUnique = Result(Verdict::NotUnique);
   notUnique.First = {1, 0, 0, 1, 1, 1};
   notUnique.Second = {1, 0, 1, 0, 1, 1};
-  notUnique.CellStatus = {0, 0, 1, 1, 0, 0};
-  notUnique.EitherCount = 2;
-  SolveResult notSettled = notUnique;
-  notSettled.OpenCount = 1;
-  notSettled.EitherCount = 1;
-  SolveResult noStatus = notUnique;
-  noStatus.CellStatus.clear();
+  SolveResult noSolution = Result(Verdict::NoSolution);
+  noSolution.Problem = "row 2 has a run of 0, not between 1 and 3";
   const std::pair<SolveResult, std::string> cases[] = {
       {lineLogic, "cat.bmp: 3x2: unique, solved by line logic alone\n"},
       {guessing, "cat.bmp: 3x2: unique, needs guessing 3 levels deep (12 search nodes, 1 probe)\n"},
       {shallow, "cat.bmp: 3x2: unique, needs guessing 1 level deep (1 search node, 40 probes)\n"},
-      {notUnique, "cat.bmp: 3x2: NOT unique, 2 cells can go either way; two solutions first differ at row 1, column 3\n"},
-      {notSettled,
-       "cat.bmp: 3x2: NOT unique, at least 1 cell can go either way (1 more cell not settled within the time "
-       "limit); two solutions first differ at row 1, column 3\n"},
-      {noStatus, "cat.bmp: 3x2: NOT unique, some cells can go either way; two solutions first differ at row 1, column 3\n"},
+      {notUnique, "cat.bmp: 3x2: NOT unique; two solutions first differ at row 1, column 3\n"},
       {Result(Verdict::Undecided), "cat.bmp: 3x2: undecided within the time limit of 2.5 s\n"},
       {Result(Verdict::NoSolution), "cat.bmp: 3x2: no solution (the clues contradict each other)\n"},
+      {noSolution, "cat.bmp: 3x2: no solution (row 2 has a run of 0, not between 1 and 3)\n"},
   };
   for (const auto& [result, line] : cases) EXPECT_EQ(FormatVerdictLine("cat.bmp", 3, 2, result, 2.5), line);
 }
@@ -138,13 +158,22 @@ TEST(CheckReportTest, FirstDifferenceInReadingOrder) {
 }
 
 TEST(CheckReportTest, TheGridMarksTheCellsThatGoEitherWay) {
-  SolveResult result = Result(Verdict::NotUnique);
-  result.First = {1, 0, 1, 1, 0, 1, 0, 0};
-  result.CellStatus = {CellFixed, CellFixed, CellEither, CellEither, CellFixed, CellOpen, CellFixed, CellFixed};
-  EXPECT_EQ(FormatEitherGrid(4, 2, result),
-            "  (# filled, . empty, ? either way, + not settled in time)\n"
-            "  #.??\n"
-            "  .+..\n");
+  using enum EitherStatus;
+  SolveResult settled = Result(Verdict::NotUnique);
+  settled.First = {1, 0, 1, 1, 0, 1, 0, 0};
+  settled.CellStatus = {Fixed, Fixed, Either, Either, Fixed, Fixed, Fixed, Fixed};
+  settled.EitherCount = 2;
+  SolveResult cutShort = settled;
+  cutShort.CellStatus[5] = Open;
+  cutShort.OpenCount = 1;
+  SolveResult notSought = settled;
+  notSought.CellStatus.clear();
+  const std::string key = "  (# filled, . empty, ? either way, + not settled in time)\n";
+  EXPECT_EQ(FormatEitherGrid(4, 2, settled), "  2 cells can go either way\n" + key + "  #.??\n  .#..\n");
+  EXPECT_EQ(FormatEitherGrid(4, 2, cutShort),
+            "  at least 2 cells can go either way (1 more cell not settled in the time allowed)\n" + key +
+                "  #.??\n  .+..\n");
+  EXPECT_EQ(FormatEitherGrid(4, 2, notSought), "");
 }
 
 }  // namespace

@@ -10,21 +10,21 @@
 namespace {
 
 // Lines as text: '?' unknown, '#' filled, '.' empty.
-std::vector<uint8_t> LineFromText(const std::string& text) {
-  std::vector<uint8_t> line;
-  for (const char c : text) line.push_back(c == '#' ? CellFilled : c == '.' ? CellEmpty : CellUnknown);
+std::vector<CellState> LineFromText(const std::string& text) {
+  std::vector<CellState> line;
+  for (const char c : text) line.push_back(c == '#' ? CellState::Filled : c == '.' ? CellState::Empty : CellState::Unknown);
   return line;
 }
 
-std::string TextFromLine(const std::vector<uint8_t>& line) {
+std::string TextFromLine(const std::vector<CellState>& line) {
   std::string text;
-  for (const uint8_t cell : line) text += cell == CellFilled ? '#' : cell == CellEmpty ? '.' : '?';
+  for (const CellState cell : line) text += cell == CellState::Filled ? '#' : cell == CellState::Empty ? '.' : '?';
   return text;
 }
 
 // What every filling of the line that fits `runs` and the known cells agrees
 // on, found by trying all 2^n fillings; "!" when none fits.
-std::string BruteForce(const std::vector<int32_t>& runs, const std::vector<uint8_t>& line) {
+std::string BruteForce(const std::vector<int32_t>& runs, const std::vector<CellState>& line) {
   const std::size_t n = line.size();
   bool any = false;
   std::vector<bool> canFill(n, false), canEmpty(n, false);
@@ -33,7 +33,7 @@ std::string BruteForce(const std::vector<int32_t>& runs, const std::vector<uint8
     bool fits = true;
     for (std::size_t i = 0; i < n; ++i) {
       filling[i] = (bits >> i) & 1u ? 1 : 0;
-      if ((line[i] == CellFilled && filling[i] == 0) || (line[i] == CellEmpty && filling[i] == 1)) fits = false;
+      if ((line[i] == CellState::Filled && filling[i] == 0) || (line[i] == CellState::Empty && filling[i] == 1)) fits = false;
     }
     if (!fits || RunLengths(std::span<const uint8_t>(filling)) != runs) continue;
     any = true;
@@ -46,7 +46,7 @@ std::string BruteForce(const std::vector<int32_t>& runs, const std::vector<uint8
 }
 
 std::string Solve(LineSolver& solver, const std::vector<int32_t>& runs, const std::string& text) {
-  std::vector<uint8_t> line = LineFromText(text);
+  std::vector<CellState> line = LineFromText(text);
   const LineOutcome outcome = solver.Solve(runs, line);
   if (outcome == LineOutcome::Contradiction) {
     EXPECT_EQ(TextFromLine(line), text) << "a contradiction leaves the line as it was";
@@ -159,7 +159,7 @@ TEST(LineSolverTest, AgreesWithBruteForceOnRandomLongerLines) {
 
 TEST(LineSolverTest, ALineTooLargeForTheTablesIsSkippedUnlessEveryCellIsKnown) {
   LineSolver small(8);
-  std::vector<uint8_t> line = LineFromText("??????????");
+  std::vector<CellState> line = LineFromText("??????????");
   EXPECT_EQ(small.Solve(std::vector<int32_t>{1, 1}, line), LineOutcome::Skipped);
   EXPECT_EQ(TextFromLine(line), "??????????");
   // Known lines are checked without tables, and lines without runs too.
@@ -180,17 +180,17 @@ TEST(LineSolverTest, ALongLineWithManyRuns) {
   // second cell only.
   LineSolver solver;
   const std::vector<int32_t> runs(250, 2);
-  std::vector<uint8_t> tight(749, CellUnknown);
+  std::vector<CellState> tight(749, CellState::Unknown);
   ASSERT_EQ(solver.Solve(runs, tight), LineOutcome::Consistent);
-  for (std::size_t i = 0; i < tight.size(); ++i) ASSERT_EQ(tight[i], i % 3 == 2 ? CellEmpty : CellFilled) << i;
-  std::vector<uint8_t> looser(750, CellUnknown);
+  for (std::size_t i = 0; i < tight.size(); ++i) ASSERT_EQ(tight[i], i % 3 == 2 ? CellState::Empty : CellState::Filled) << i;
+  std::vector<CellState> looser(750, CellState::Unknown);
   ASSERT_EQ(solver.Solve(runs, looser), LineOutcome::Consistent);
   for (std::size_t j = 0; j < 250; ++j) {
-    ASSERT_EQ(looser[3 * j], CellUnknown) << j;
-    ASSERT_EQ(looser[3 * j + 1], CellFilled) << j;
-    ASSERT_EQ(looser[3 * j + 2], CellUnknown) << j;
+    ASSERT_EQ(looser[3 * j], CellState::Unknown) << j;
+    ASSERT_EQ(looser[3 * j + 1], CellState::Filled) << j;
+    ASSERT_EQ(looser[3 * j + 2], CellState::Unknown) << j;
   }
-  std::vector<uint8_t> tooShort(748, CellUnknown);
+  std::vector<CellState> tooShort(748, CellState::Unknown);
   EXPECT_EQ(solver.Solve(runs, tooShort), LineOutcome::Contradiction);
 }
 

@@ -69,7 +69,7 @@ void ExpectAnswer(const PuzzleClues& clues, const SolveResult& result, const std
   ASSERT_EQ(result.CellStatus.size(), either.size()) << what;
   int32_t eitherCount = 0;
   for (std::size_t i = 0; i < either.size(); ++i) {
-    EXPECT_EQ(result.CellStatus[i], either[i] != 0 ? CellEither : CellFixed) << what << " cell " << i;
+    EXPECT_EQ(result.CellStatus[i], either[i] != 0 ? EitherStatus::Either : EitherStatus::Fixed) << what << " cell " << i;
     eitherCount += either[i];
   }
   EXPECT_EQ(result.EitherCount, eitherCount) << what;
@@ -236,7 +236,7 @@ TEST(SolverTest, RoundTripOfRandomPictures) {
     EXPECT_EQ(result.OpenCount, 0) << what;
     EXPECT_GE(result.EitherCount, 4) << what;  // two solutions differ in at least four cells
     for (std::size_t i = 0; i < picture.size(); ++i) {
-      if (result.CellStatus[i] == CellFixed) {
+      if (result.CellStatus[i] == EitherStatus::Fixed) {
         EXPECT_EQ(result.First[i], picture[i]) << what << " cell " << i;
         EXPECT_EQ(result.Second[i], picture[i]) << what << " cell " << i;
       }
@@ -350,6 +350,53 @@ TEST(SolverTest, CluesThatContradictEachOther) {
   for (const Case& c : cases) {
     EXPECT_EQ(SolvePuzzle(c.Clues).Outcome, Verdict::NoSolution) << c.Name;
     EXPECT_TRUE(Enumerator(c.Clues, 10).All().empty()) << c.Name;
+  }
+}
+
+TEST(SolverTest, CluesThatDoNotFitTheGridAreAProblemNotACrash) {
+  const std::pair<PuzzleClues, std::string> cases[] = {
+      {{2, 2, {{1}}, {{1}, {1}}}, "the clues do not give one line for every row and column"},
+      {{-1, 0, {}, {}}, "the width and height must not be negative"},
+      {{2, 1, {{0}}, {{1}, {1}}}, "row 1 has a run of 0, not between 1 and 2"},
+      {{2, 1, {{1}}, {{1}, {-3}}}, "column 2 has a run of -3, not between 1 and 1"},
+      {{1, 2, {{1}, {1}}, {{3}}}, "column 1 has a run of 3, not between 1 and 2"},
+      {{65536, 65536, {}, {}}, "the clues do not give one line for every row and column"},
+  };
+  for (const auto& [clues, problem] : cases) {
+    const SolveResult result = SolvePuzzle(clues);
+    EXPECT_EQ(result.Outcome, Verdict::NoSolution) << problem;
+    EXPECT_EQ(result.Problem, problem);
+  }
+  EXPECT_EQ(SolvePuzzle({2, 1, {{1}}, {{1}, {}}}).Problem, "");
+}
+
+TEST(SolverTest, TheVerdictComesBeforeTheCellsThatGoEitherWay) {
+  // One filled cell in each of four rows and columns: not unique, and 16
+  // cells go either way.
+  const PuzzleClues clues = CluesOf(5, 5, {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1});
+  for (const bool budgetSpent : {false, true}) {
+    SolveOptions options = WithEitherCells();
+    if (budgetSpent) options.EitherCellsBudget = std::chrono::steady_clock::duration::zero();
+    int calls = 0;
+    options.OnVerdict = [&](const SolveResult& verdict) {
+      ++calls;
+      EXPECT_EQ(verdict.Outcome, Verdict::NotUnique);
+      EXPECT_TRUE(verdict.CellStatus.empty());
+      EXPECT_EQ(verdict.First.size(), 25u);
+      EXPECT_EQ(verdict.Second.size(), 25u);
+    };
+    const SolveResult result = SolvePuzzle(clues, options);
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(result.CellStatus.size(), 25u);
+    if (budgetSpent) {
+      // No time at all for them: some are shown by the two solutions, the
+      // others stay open, and "at least" is all that can be said.
+      EXPECT_GE(result.EitherCount, 2);
+      EXPECT_EQ(result.EitherCount + result.OpenCount, 16);
+    } else {
+      EXPECT_EQ(result.EitherCount, 16);
+      EXPECT_EQ(result.OpenCount, 0);
+    }
   }
 }
 

@@ -11,15 +11,18 @@ then runs this script:
 The test data comes from the repository (tests/data): the BMP suite with
 Windows' results, the settings-reader cases and the malformed pictures.
 
-Four groups of checks, each a table of cases:
+Five groups of checks, each a table of cases:
 
   build         velmora.exe is a GUI program that imports only system DLLs
                 and carries its icon, version information and manifest.
   platform      velmora_win32_test.exe: the platform side's own checks.
   run           velmora.exe as a user starts it, through a command line given
                 exactly; what it shows, what it reads and what it leaves.
+  check         velmora-check.exe, a console program: the same output and
+                exit status as the Linux build on pictures and clue files.
   differential  every BMP file of the suite, the examples, the malformed
-                pictures of tests/data/bmp/bad and a few damaged files, through the Linux build and through the
+                pictures of tests/data/bmp/bad and a few damaged files,
+                through the Linux build and through the
                 Windows build: the loaded grid pixel for pixel, then the page.
 
 What a run shows is read from Wine's relay channel, limited to MessageBoxW,
@@ -222,6 +225,64 @@ def test_build(results, exe):
     types = {int(t, 16) for t in re.findall(r"^[0-9a-f]+ {3}Entry: ID: 0x([0-9a-f]+)", dump, re.M)}
     for kind, name in [(3, "icon"), (14, "icon group"), (16, "version information"), (24, "manifest")]:
         results.check(kind in types, "velmora.exe carries its %s (resource type %d)" % (name, kind))
+
+
+# --- velmora-check.exe -------------------------------------------------------------------
+
+
+def check_files(folder):
+    """Puzzles for velmora-check: pictures and clue files, good and bad, one
+    with a Japanese name (its argument reaches the program as UTF-16)."""
+    plus = [0xFFFFFF if c == "." else 0 for c in "..#....#..#####..#....#.."]
+    twofold = [0, 0xFFFFFF, 0xFFFFFF, 0]
+    files = {
+        "plus.bmp": bmp24(5, 5, plus),
+        "twofold.bmp": bmp24(2, 2, twofold),
+        "broken.bmp": b"BM not a picture",
+        "scattered.non": b"width 5\nheight 5\nrows\n1\n1\n0\n1\n1\ncolumns\n1\n1\n0\n1\n1\n",
+        "\u732b.non": b"width 2\r\nheight 1\r\nrows\r\n2\r\ncolumns\r\n1\r\n1\r\n",
+        "bad.non": b"width 2\nheight 2\nrows\n1\n3\ncolumns\n1\n1\n",
+        "p.xml": b'<puzzle><clues type="columns"><line><count>1</count></line><line/></clues>'
+                 b'<clues type="rows"><line><count>1</count></line></clues></puzzle>\n',
+    }
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(data)
+    return list(files)
+
+
+def test_check(results, linux_build, windows_build, work):
+    exe = os.path.join(windows_build, "velmora", "velmora-check.exe")
+    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], capture_output=True, text=True).stdout
+    dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
+    results.check(dlls and dlls <= SYSTEM_DLLS,
+                  "velmora-check.exe imports only system DLLs, not %s" % sorted(dlls - SYSTEM_DLLS))
+    results.check(re.search(r"Subsystem\s+00000003", dump) is not None, "velmora-check.exe is a console program")
+    folder = os.path.join(work, "check")
+    os.makedirs(folder, exist_ok=True)
+    names = check_files(folder)
+    runs = [names, ["--either-time", "0", "--non", "p.xml", "twofold.bmp"], ["--help"], ["--time-limit", "0"]]
+    for arguments in runs:
+        what = "velmora-check " + " ".join(arguments)
+        linux = subprocess.run([os.path.join(linux_build, "velmora", "velmora-check")] + arguments, cwd=folder,
+                               capture_output=True)
+        windows = run_wine([exe] + arguments, cwd=folder)
+        results.check(windows.returncode == linux.returncode,
+                      "%s: exits with %d on Windows, %d on Linux" % (what, windows.returncode, linux.returncode))
+        # The console's line ends are CR LF on Windows.
+        results.check(windows.stdout.replace(b"\r\n", b"\n") == linux.stdout,
+                      "%s: the output differs:\n%s\n--- Linux:\n%s" % (what, windows.stdout.decode(errors="replace"),
+                                                                      linux.stdout.decode(errors="replace")))
+        # Both sides name the files that cannot be checked, in the same order.
+        windows_errors = [line.split(":")[1] for line in windows.stderr.decode(errors="replace").splitlines()
+                          if line.startswith("velmora-check:")]
+        linux_errors = [line.split(":")[1] for line in linux.stderr.decode(errors="replace").splitlines()
+                        if line.startswith("velmora-check:")]
+        results.check(windows_errors == linux_errors,
+                      "%s: messages about %s on Windows, %s on Linux" % (what, windows_errors, linux_errors))
+    with open(os.path.join(folder, "p.non"), "rb") as written:
+        results.check(written.read() == b"width 2\nheight 1\n\nrows\n1\n\ncolumns\n1\n0\n",
+                      "velmora-check.exe --non writes the .non file of p.xml")
 
 
 # --- The platform side's own checks -----------------------------------------------------
@@ -828,13 +889,13 @@ def main():
     parser.add_argument("--repo", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--table", help="write the differential results as a markdown table here")
-    parser.add_argument("--only", choices=["build", "platform", "run", "differential"], action="append")
+    parser.add_argument("--only", choices=["build", "platform", "run", "check", "differential"], action="append")
     options = parser.parse_args()
     for name in ("linux_build", "windows_build", "repo", "work"):
         setattr(options, name, os.path.abspath(getattr(options, name)))
     data = os.path.join(options.repo, "tests", "data")
     GOLDEN_PAGE = os.path.join(data, "pages", "worked-example.html")
-    groups = options.only or ["build", "platform", "run", "differential"]
+    groups = options.only or ["build", "platform", "run", "check", "differential"]
 
     results = Results()
     work = tempfile.mkdtemp(prefix="velmora-wine-", dir=options.work)
@@ -854,6 +915,10 @@ def main():
         test_runs(results, options.windows_build, launcher, work)
         test_killed_run(results, options.windows_build, work)
         print("run: %s" % ("ok" if results.failed == before else "FAILED"), flush=True)
+    if "check" in groups:
+        before = results.failed
+        test_check(results, options.linux_build, options.windows_build, work)
+        print("check: %s" % ("ok" if results.failed == before else "FAILED"), flush=True)
     if "differential" in groups:
         test_differential(results, options.linux_build, options.windows_build, data, options.repo, work,
                           options.table)

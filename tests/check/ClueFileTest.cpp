@@ -1,0 +1,139 @@
+// Puzzles given as clues: .non files (read back what velmora-check writes,
+// and what other tools write) and webpbn XML files; malformed files name
+// their line.
+
+#include <gtest/gtest.h>
+
+#include "check/NonFile.h"
+#include "check/PbnXml.h"
+#include "support/Rng.h"
+
+namespace {
+
+bool SameClues(const PuzzleClues& a, const PuzzleClues& b) {
+  return a.Width == b.Width && a.Height == b.Height && a.Rows == b.Rows && a.Columns == b.Columns;
+}
+
+TEST(ClueFileTest, NonFilesRoundTrip) {
+  Rng rng(15u);
+  for (int trial = 0; trial < 200; ++trial) {
+    const auto width = static_cast<int32_t>(rng() % 12);
+    const auto height = static_cast<int32_t>(rng() % 12);
+    CellGrid cells{width, height, {}};
+    for (int32_t i = 0; i < width * height; ++i) cells.Values.push_back(rng() % 3 == 0 ? 0 : 1);
+    const PuzzleClues clues = CluesFromCells(cells);
+    PuzzleClues read;
+    std::string error;
+    ASSERT_TRUE(ParseNonFile(FormatNonFile(clues), read, error)) << error << "\n" << FormatNonFile(clues);
+    ASSERT_TRUE(SameClues(read, clues)) << FormatNonFile(clues);
+  }
+}
+
+TEST(ClueFileTest, NonFilesAsOtherToolsWriteThem) {
+  const PuzzleClues expected{3, 2, {{1, 1}, {}}, {{1}, {}, {1}}};
+  const std::string texts[] = {
+      "width 3\nheight 2\n\nrows\n1,1\n0\n\ncolumns\n1\n0\n1\n",
+      // Properties, blank lines between clues, blanks as separators, CR LF.
+      "catalogue \"webpbn #1\"\r\ntitle \"Two dots\"\r\nby someone\r\nheight 2\r\nwidth 3\r\n\r\n"
+      "columns\r\n1\r\n\r\n0\r\n1\r\nrows\r\n 1 1 \r\n0\r\ngoal \"101000\"\r\n",
+      // "columns W" and "rows H" for the sizes, and old Mac line ends.
+      "columns 3\rrows 2\rrows\r1, 1\r0\rcolumns\r1\r0\r1\r",
+  };
+  for (const std::string& text : texts) {
+    PuzzleClues read;
+    std::string error;
+    ASSERT_TRUE(ParseNonFile(text, read, error)) << error << "\n" << text;
+    EXPECT_TRUE(SameClues(read, expected)) << text;
+  }
+}
+
+TEST(ClueFileTest, MalformedNonFilesNameTheirLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "no width and height"},
+      {"width 3\n", "no width and height"},
+      {"width 3\nheight 1\nrows\n3\n", "no columns section"},
+      {"width 3\nheight 1\ncolumns\n1\n1\n1\n", "no rows section"},
+      {"width three\n", "line 1: the width must be a whole number from 0 to 65535, not \"three\""},
+      {"width 3\nheight 70000\n", "line 2: the height must be a whole number from 0 to 65535, not \"70000\""},
+      {"width 3\nwidth 4\n", "line 2: a second width"},
+      {"width 65535\nheight 65535\n", "line 2: the grid has more than 67108864 cells"},
+      {"rows\n1\n", "line 1: the width and height must come before the rows"},
+      {"width 3\nheight 2\nrows\n1\n\n", "line 5: the file ends after 1 of its 2 rows"},
+      {"width 3\nheight 2\nrows\n1\n2x\n", "line 5: row 2: \"2x\" is not a run length (a whole number)"},
+      {"width 3\nheight 2\nrows\n1\n-1\n", "line 5: row 2: \"-1\" is not a run length (a whole number)"},
+      {"width 3\nheight 2\nrows\n2,1\n1\n", "line 4: row 1: the runs \"2,1\" do not fit in 3 cells"},
+      {"width 3\nheight 1\nrows\n1\ncolumns\n1\n4\n", "line 7: column 2: the runs \"4\" do not fit in 1 cells"},
+      {"width 1\nheight 1\nrows\n1\nrows\n1\n", "line 5: a second rows section"},
+  };
+  for (const auto& [text, message] : cases) {
+    PuzzleClues read;
+    std::string error;
+    EXPECT_FALSE(ParseNonFile(text, read, error)) << text;
+    EXPECT_EQ(error, message) << text;
+  }
+}
+
+// A puzzle as webpbn.com exports it.
+const char* const WebpbnXml = R"(<?xml version="1.0"?>
+<!DOCTYPE pbn SYSTEM "http://webpbn.com/pbn-0.3.dtd">
+<puzzleset>
+<puzzle type="grid" defaultcolor="white">
+<source>webpbn.com</source>
+<id>#1</id>
+<title>Two dots</title>
+<color name="white" char=".">fff</color>
+<color name="black" char="X">000</color>
+<clues type="columns">
+<line><count>1</count></line>
+<line></line>
+<line><count>1</count></line>
+</clues>
+<clues type="rows">
+<line><count>1</count><count>1</count></line>
+<line/>
+</clues>
+<solution type="goal">
+<image>
+|X.X|
+|...|
+</image>
+</solution>
+</puzzle>
+</puzzleset>
+)";
+
+TEST(ClueFileTest, WebpbnXmlFiles) {
+  PuzzleClues read;
+  std::string error;
+  ASSERT_TRUE(ParsePbnXml(WebpbnXml, read, error)) << error;
+  EXPECT_TRUE(SameClues(read, PuzzleClues{3, 2, {{1, 1}, {}}, {{1}, {}, {1}}}));
+}
+
+TEST(ClueFileTest, MalformedXmlFilesNameTheirLine) {
+  const auto replaced = [](const std::string& from, const std::string& to) {
+    std::string text = WebpbnXml;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"<puzzle></puzzle>", "no <clues type=\"rows\">"},
+      {replaced("<clues type=\"rows\">", "<clues type=\"diagonals\">"),
+       "line 15: <clues> of type \"diagonals\", not rows or columns"},
+      {replaced("<line><count>1</count><count>1</count></line>", "<line><count color=\"red\">1</count></line>"),
+       "line 16: a run of colour \"red\": only black-and-white puzzles can be checked"},
+      {replaced("<line><count>1</count><count>1</count></line>", "<line><count>x</count></line>"),
+       "line 16: a <count> that is not a run length"},
+      {replaced("<line><count>1</count><count>1</count></line>", "<line><count>2</count><count>1</count></line>"),
+       "row 1: the runs do not fit in 3 cells"},
+      {"<puzzle><clues type=\"rows\"><line><count>1</count", "line 1: a <clues> element that does not end"},
+      {"<puzzle><clues type=\"rows\"><line><count>1</count></line>", "line 1: a <clues> element that does not end"},
+  };
+  for (const auto& [text, message] : cases) {
+    PuzzleClues read;
+    std::string error;
+    EXPECT_FALSE(ParsePbnXml(text, read, error)) << text;
+    EXPECT_EQ(error, message) << text;
+  }
+}
+
+}  // namespace
