@@ -26,13 +26,13 @@ int32_t RunLineLogic(const PuzzleClues& clues, LineSolver& solver, std::vector<u
   const std::size_t width = ToSize(clues.Width);
   const std::size_t height = ToSize(clues.Height);
   const std::size_t lineCount = width + height;
-  std::vector<uint8_t> known(width * height, CellUnknown);
+  std::vector<CellState> known(width * height, CellState::Unknown);
   // Lines: rows 0..height-1, then columns; each queued at most once.
   std::vector<uint32_t> queue(lineCount);
   std::vector<uint8_t> queued(lineCount, 1);
   for (std::size_t i = 0; i < lineCount; ++i) queue[i] = static_cast<uint32_t>(i);
   std::size_t head = 0, count = lineCount;
-  std::vector<uint8_t> line;
+  std::vector<CellState> line;
   bool contradiction = false;
   while (count > 0 && !contradiction) {
     const std::size_t index = queue[head];
@@ -65,7 +65,7 @@ int32_t RunLineLogic(const PuzzleClues& clues, LineSolver& solver, std::vector<u
   int32_t openCount = 0;
   if (open) open->assign(known.size(), 0);
   for (std::size_t i = 0; i < known.size(); ++i) {
-    if (known[i] != CellUnknown && !contradiction) continue;
+    if (known[i] != CellState::Unknown && !contradiction) continue;
     ++openCount;
     if (open) (*open)[i] = 1;
   }

@@ -186,14 +186,25 @@ TEST_F(CheckProgramTest, ANonFileThatCannotBeWritten) {
 }
 
 TEST_F(CheckProgramTest, APictureNamedLikeItsNonFileIsNeverReplaced) {
+  // A .non path that leads to the picture itself, through a link.
   const std::string picture = Picture({"##", "#."});
-  Write("pic.non", picture);
-  const ProgramRun run = Run({"--non", "pic.non"});
+  Write("pic.bmp", picture);
+  std::filesystem::create_symlink("pic.bmp", Folder / "pic.non");
+  const ProgramRun run = Run({"--non", "pic.bmp"});
   EXPECT_EQ(run.ExitStatus, 2);
-  EXPECT_EQ(run.StandardOutput, "pic.non: 2x2: unique, solved by line logic alone\n");
+  EXPECT_EQ(run.StandardOutput, "pic.bmp: 2x2: unique, solved by line logic alone\n");
   EXPECT_EQ(run.StandardError, "velmora-check: cannot write pic.non: it is the picture itself\n");
-  EXPECT_EQ(ReadFileBytes(Folder / "pic.non"), picture);
-  EXPECT_EQ(ListFolder(Folder.Path), std::vector<std::string>{"pic.non"});
+  EXPECT_EQ(ReadFileBytes(Folder / "pic.bmp"), picture);
+  EXPECT_EQ(ListFolder(Folder.Path), (std::vector<std::string>{"pic.bmp", "pic.non"}));
+
+  // A picture named pic.non is taken for a clue file: refused as one, and
+  // never written over.
+  Write("self.non", picture);
+  const ProgramRun named = Run({"--non", "self.non"});
+  EXPECT_EQ(named.ExitStatus, 2);
+  EXPECT_EQ(named.StandardOutput, "");
+  EXPECT_EQ(named.StandardError.rfind("velmora-check: self.non: ", 0), 0u) << named.StandardError;
+  EXPECT_EQ(ReadFileBytes(Folder / "self.non"), picture);
 }
 
 TEST_F(CheckProgramTest, ANonFileOnAFullDiskLeavesTheEarlierOneWhole) {
@@ -212,10 +223,8 @@ TEST_F(CheckProgramTest, ANonFileOnAFullDiskLeavesTheEarlierOneWhole) {
 TEST_F(CheckProgramTest, HelpAndBadCommandLines) {
   const ProgramRun help = Run({"--help"});
   EXPECT_EQ(help.ExitStatus, 0);
-  EXPECT_EQ(help.StandardOutput.rfind("Usage: velmora-check [--time-limit SECONDS] [--either-time SECONDS] [--non]
-"
-                                      "                     [--repair [--line]] PICTURE.bmp|PUZZLE.non|PUZZLE.xml...
-",
+  EXPECT_EQ(help.StandardOutput.rfind("Usage: velmora-check [--time-limit SECONDS] [--either-time SECONDS] [--non]\n"
+                                      "                     [--repair [--line]] PICTURE.bmp|PUZZLE.non|PUZZLE.xml...\n",
                                       0),
             0u);
   EXPECT_NE(help.StandardOutput.find("--either-time SECONDS"), std::string::npos);
