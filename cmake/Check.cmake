@@ -28,11 +28,8 @@ add_library(velmora_check_report STATIC
   ${PROJECT_SOURCE_DIR}/src/check/ContainFailure.cpp
   ${PROJECT_SOURCE_DIR}/src/check/NonFile.cpp
   ${PROJECT_SOURCE_DIR}/src/check/PbnXml.cpp
+  ${PROJECT_SOURCE_DIR}/src/check/RepairPicture.cpp
 )
-if(NOT WIN32)
-  # --repair, which writes its file the POSIX way, as velmora-check is POSIX only.
-  target_sources(velmora_check_report PRIVATE ${PROJECT_SOURCE_DIR}/src/check/RepairPicture.cpp)
-endif()
 target_link_libraries(velmora_check_report PUBLIC velmora_solver velmora_repair)
 velmora_set_warnings(velmora_check_report)
 
