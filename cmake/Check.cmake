@@ -37,7 +37,12 @@ velmora_set_warnings(velmora_check_report)
 # file names; on Windows a console program (velmora-check.exe) whose wide
 # entry point (wmain) turns its UTF-16 arguments into UTF-8, shipped in the
 # ZIP beside velmora.exe.
-add_executable(velmora-check ${PROJECT_SOURCE_DIR}/src/check/CheckMain.cpp)
+if(WIN32)
+  set(velmora_check_entry ${PROJECT_SOURCE_DIR}/src/check/CheckEntryWin32.cpp)
+else()
+  set(velmora_check_entry ${PROJECT_SOURCE_DIR}/src/check/CheckEntryPosix.cpp)
+endif()
+add_executable(velmora-check ${PROJECT_SOURCE_DIR}/src/check/CheckRun.cpp ${velmora_check_entry})
 target_link_libraries(velmora-check PRIVATE velmora_check_report velmora_solver velmora_platform velmora_core)
 velmora_set_warnings(velmora-check)
 if(WIN32)

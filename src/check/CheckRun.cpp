@@ -12,11 +12,8 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "app/Messages.h"
+#include "check/CheckRun.h"
 #include "check/CheckOptions.h"
 #include "check/CheckReport.h"
 #include "check/ContainFailure.h"
@@ -44,16 +41,11 @@ void PrintError(const std::string& text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// The file system's name for a UTF-8 path: the same bytes on POSIX, the
-// UTF-16 name on Windows (where a narrow name would be read in the ANSI
-// code page).
+// The file system's name for a UTF-8 path. Given as UTF-8 text, it is the
+// same bytes on POSIX and the UTF-16 name on Windows, where a narrow name
+// would be read in the ANSI code page.
 std::filesystem::path FilePath(const std::string& path) {
-#ifdef _WIN32
-  const std::u16string wide = WideFromUtf8(path);
-  return std::filesystem::path(std::wstring(wide.begin(), wide.end()));
-#else
-  return std::filesystem::path(path);
-#endif
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
 // A clue file is read whole: at most this many bytes.
@@ -191,7 +183,7 @@ int CheckContained(const std::string& path, const CheckOptions& options) {
 
 // The run on the arguments after the program's name; returns the exit
 // status.
-int RunCheck(const std::vector<std::string>& arguments) {
+int CheckAll(const std::vector<std::string>& arguments) {
   CheckOptions options;
   std::string error;
   if (!ParseCheckOptions(arguments, options, error)) {
@@ -209,38 +201,16 @@ int RunCheck(const std::vector<std::string>& arguments) {
   return status;
 }
 
-// The run, with a last report for memory exhausted outside a picture's
-// check: one that needs no memory.
-int RunCheckReportingMemory(const std::vector<std::string>& arguments) {
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& arguments) {
+  // Memory exhausted outside a picture's check gets a last report, one that
+  // needs no memory.
   try {
-    return RunCheck(arguments);
+    return CheckAll(arguments);
   } catch (const std::bad_alloc&) {
     std::fflush(stdout);
     std::fputs("velmora-check: メモリ不足 (out of memory)\n", stderr);
     return CheckFailedStatus;
   }
 }
-
-}  // namespace
-
-#ifdef _WIN32
-// Windows hands the arguments over in UTF-16 (wmain, built with -municode);
-// velmora-check works in UTF-8 and has the console show its text as UTF-8
-// for the length of the run.
-int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    const std::wstring_view argument(argv[i]);
-    arguments.push_back(Utf8FromWide(std::u16string(argument.begin(), argument.end())));
-  }
-  const UINT codePage = GetConsoleOutputCP();
-  if (codePage != 0) SetConsoleOutputCP(CP_UTF8);
-  const int status = RunCheckReportingMemory(arguments);
-  if (codePage != 0) SetConsoleOutputCP(codePage);
-  return status;
-}
-#else
-int main(int argc, char** argv) {
-  return RunCheckReportingMemory(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)));
-}
-#endif
