@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/FailRun.h"
+
 // --- The run -------------------------------------------------------------
 
 // The argument text: everything on the command line after the program's own
@@ -26,13 +28,9 @@ bool SearchFileExists(const std::u16string& pattern);
 // Shows one of the program's two messages (caption velmora, OK button only).
 void ShowMessage(const std::u16string& text);
 
-// Shows the standard error report; FailRun calls it just before ending.
-void ShowErrorReport(const std::u16string& text);
-
-// The system's own words for an error number of the platform.
-std::u16string DescribeSystemError(int error);
-
-[[noreturn]] void EndProcess(int status);
+// The end of a failed run, EndRunWithReport, and the system's own words for
+// an error number, DescribeSystemError, are declared in core/FailRun.h, which
+// calls them; each side defines them with the rest of its calls.
 
 // --- Paths -----------------------------------------------------------------
 

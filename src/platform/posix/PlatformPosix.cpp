@@ -228,16 +228,13 @@ void ShowText(DialogKind kind, const std::string& line, const std::u16string& te
 
 void ShowMessage(const std::u16string& text) { ShowText(DialogKind::Message, Utf8FromWide(text) + "\n", text); }
 
-void ShowErrorReport(const std::u16string& text) {
-  ShowText(DialogKind::ErrorReport, "velmora: " + Utf8FromWide(text) + "\n", text);
+void EndRunWithReport(const std::u16string& report) {
+  ShowText(DialogKind::ErrorReport, "velmora: " + Utf8FromWide(report) + "\n", report);
+  std::fflush(nullptr);
+  std::exit(FailRunExitStatus);
 }
 
 std::u16string DescribeSystemError(int error) { return WideFromUtf8(std::strerror(error)); }
-
-void EndProcess(int status) {
-  std::fflush(nullptr);
-  std::exit(status);
-}
 
 // --- Settings ------------------------------------------------------------------
 

@@ -75,11 +75,12 @@ void ShowMessage(const std::u16string& text) {
   MessageBoxW(nullptr, wideText.c_str(), caption.c_str(), MB_OK);
 }
 
-void ShowErrorReport(const std::u16string& text) {
+void EndRunWithReport(const std::u16string& report) {
   // The standard error report: like the messages, with the error icon.
-  const std::wstring wideText = ToWindowsText(text);
+  const std::wstring wideText = ToWindowsText(report);
   const std::wstring caption = ToWindowsText(ProgramTitle);
   MessageBoxW(nullptr, wideText.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+  ExitProcess(static_cast<UINT>(FailRunExitStatus));
 }
 
 std::u16string DescribeSystemError(int error) {
@@ -102,8 +103,6 @@ std::u16string DescribeSystemError(int error) {
   text += u')';
   return text;
 }
-
-void EndProcess(int status) { ExitProcess(static_cast<UINT>(status)); }
 
 // --- Settings ------------------------------------------------------------------
 
