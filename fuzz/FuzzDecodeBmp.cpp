@@ -14,7 +14,6 @@
 #include <cstring>
 #include <vector>
 
-#include "image/bmp/BmpLayout.h"
 #include "image/bmp/DecodeBmp.h"
 
 // A header of a few dozen bytes may rightly ask for a picture of nearly
@@ -36,15 +35,16 @@ constexpr int64_t MaxBandFuzzPixels = int64_t{1} << 16;
 // With `most` below the bands' length every band comes short, as from a
 // file that shrank. Returns the rows bottom first.
 std::vector<uint32_t> DecodeInBands(std::span<const uint8_t> file, std::size_t most) {
-  bmp::BmpLayout layout;
-  const std::span<const uint8_t> head = file.first(std::min(file.size(), bmp::BmpHeadBytes));
-  if (bmp::ValidateBmp(head, file.size(), layout) != BmpStatus::Ok) std::abort();  // DecodeBmp took it
-  const std::size_t width = static_cast<std::size_t>(layout.Width);
-  std::vector<uint32_t> bottomUp(width * static_cast<std::size_t>(layout.Height));
-  const std::span<const uint8_t> data = file.subspan(layout.PixelOffset, layout.PixelBytes);
+  BmpSummary summary;
+  const std::span<const uint8_t> head = file.first(std::min(file.size(), BmpHeadBytes));
+  if (SummarizeBmp(head, file.size(), summary) != BmpStatus::Ok) std::abort();  // DecodeBmp took it
+  const std::size_t width = static_cast<std::size_t>(summary.Width);
+  std::vector<uint32_t> bottomUp(width * static_cast<std::size_t>(summary.Height));
+  const std::span<const uint8_t> data = file.subspan(summary.PixelOffset, summary.PixelBytes);
   std::vector<uint8_t> band;
   const auto rowStep = static_cast<std::ptrdiff_t>(width);
-  bmp::DecodeBmpPixels(head, layout, BmpTarget{bottomUp.data() + (layout.Height - 1) * rowStep, -rowStep},
+  const BmpStatus status =
+      DecodeBmpInBands(head, file.size(), BmpTarget{bottomUp.data() + (summary.Height - 1) * rowStep, -rowStep},
                        [&](std::size_t offset, std::size_t length) {
                          if (offset > data.size()) std::abort();
                          const std::size_t given = std::min({length, data.size() - offset, most});
@@ -53,6 +53,7 @@ std::vector<uint32_t> DecodeInBands(std::span<const uint8_t> file, std::size_t m
                          band.shrink_to_fit();
                          return std::span<const uint8_t>(band);
                        });
+  if (status != BmpStatus::Ok) std::abort();
   return bottomUp;
 }
 
@@ -73,9 +74,10 @@ bool SameRowsReversed(const std::vector<uint32_t>& bottomUp, const BmpImage& ima
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  bmp::BmpLayout layout;
-  if (bmp::ValidateBmp(std::span<const uint8_t>(data, size), layout) == BmpStatus::Ok &&
-      int64_t{layout.Width} * layout.Height > MaxFuzzPixels) {
+  const std::span<const uint8_t> file(data, size);
+  BmpSummary summary;
+  if (SummarizeBmp(file.first(std::min(size, BmpHeadBytes)), size, summary) == BmpStatus::Ok &&
+      int64_t{summary.Width} * summary.Height > MaxFuzzPixels) {
     return 0;
   }
   BmpImage image;

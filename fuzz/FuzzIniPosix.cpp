@@ -1,7 +1,7 @@
 // libFuzzer target for the POSIX settings reader (ReadProfileValue).
 //
 // Build and run by hand, from the repository root:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc fuzz/FuzzIniPosix.cpp src/platform/posix/IniPosix.cpp -o /tmp/fuzzini
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc fuzz/FuzzIniPosix.cpp src/platform/posix/IniPosix.cpp src/platform/posix/Cp932Posix.cpp -o /tmp/fuzzini
 //   mkdir -p /tmp/fuzzini-corpus
 //   /tmp/fuzzini /tmp/fuzzini-corpus -max_total_time=60
 // To replay one input (for example a crash file): /tmp/fuzzini CRASH-FILE

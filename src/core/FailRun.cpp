@@ -1,7 +1,5 @@
 #include "core/FailRun.h"
 
-#include "platform/Platform.h"
-
 namespace {
 FailHandler Handler = nullptr;
 FailCleanup PendingCleanup = nullptr;
@@ -35,8 +33,7 @@ void FailRun(std::u16string_view what, std::u16string_view file, int systemError
     report += DescribeSystemError(systemError);
   }
   if (Handler != nullptr) Handler(report);
-  ShowErrorReport(report);
-  EndProcess(FailRunExitStatus);
+  EndRunWithReport(report);
 }
 
 void FailIndex() { FailRun(u"範囲外の添字 (index out of range)"); }

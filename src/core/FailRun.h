@@ -33,3 +33,16 @@ FailHandler SetFailHandler(FailHandler handler);
 // half-written file. Set while the work is in progress, cleared after.
 using FailCleanup = void (*)(void* context);
 void SetFailCleanup(FailCleanup cleanup, void* context);
+
+// --- How a failed run ends: each platform side defines these ----------------
+//
+// FailRun composes the report here, in core, which includes no header of the
+// platform; the build links the one side (src/platform/posix or
+// src/platform/win32) that defines them.
+
+// The system's own words for an error number of the platform.
+std::u16string DescribeSystemError(int error);
+
+// Shows the standard error report `report` and ends the process with
+// FailRunExitStatus.
+[[noreturn]] void EndRunWithReport(const std::u16string& report);

@@ -6,45 +6,43 @@
 // Text is wide (UTF-16) on this side of the seam. Each side converts at the
 // edge: to the ANSI code page for settings calls and the page, to whatever
 // the file system takes for paths.
+//
+// Each section below is one service, defined on each side in a file of the
+// same name: the section "Search" in posix/SearchPosix.cpp and
+// win32/SearchWin32.cpp, and so on.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// --- The run -------------------------------------------------------------
+#include "core/FailRun.h"
+
+// --- Run -------------------------------------------------------------------
 
 // The argument text: everything on the command line after the program's own
 // name and the blanks that follow it, exactly as received.
 std::u16string GetArgumentText();
+
+// --- Search ----------------------------------------------------------------
 
 // The directory search used as the existence test: true when `pattern`
 // names at least one plain file (not a directory, not hidden, not a system
 // file). `*` and `?` in the last path component are wildcards.
 bool SearchFileExists(const std::u16string& pattern);
 
+// --- Messages --------------------------------------------------------------
+
 // Shows one of the program's two messages (caption velmora, OK button only).
 void ShowMessage(const std::u16string& text);
 
-// Shows the standard error report; FailRun calls it just before ending.
-void ShowErrorReport(const std::u16string& text);
+// The end of a failed run, EndRunWithReport, is declared in core/FailRun.h,
+// which calls it; each side defines it here, with the messages.
 
-// The system's own words for an error number of the platform.
-std::u16string DescribeSystemError(int error);
+// --- SystemError -----------------------------------------------------------
 
-[[noreturn]] void EndProcess(int status);
-
-// --- Paths -----------------------------------------------------------------
-
-// Where the file name, the last component of `path`, starts: just after its
-// last path separator ("/" on Linux; "\\" or "/" on Windows, or a drive's
-// "C:" when the path has no separator), or 0 when it has none.
-std::size_t FindFileNameStart(std::u16string_view path);
-
-// True when both paths name one existing file, however spelled: links
-// followed, and on Windows letter case ignored. The file's identity decides,
-// not the text.
-bool IsSameFile(const std::u16string& first, const std::u16string& second);
+// DescribeSystemError, the system's own words for an error number, is
+// declared in core/FailRun.h too, which puts them in the report.
 
 // --- Settings --------------------------------------------------------------
 
@@ -70,7 +68,19 @@ std::string ToAnsi(std::u16string_view text);
 // ANSI code page bytes to wide text.
 std::u16string FromAnsi(std::string_view bytes);
 
-// --- Replacing a file -----------------------------------------------------------
+// --- Files: paths ------------------------------------------------------------
+
+// Where the file name, the last component of `path`, starts: just after its
+// last path separator ("/" on Linux; "\\" or "/" on Windows, or a drive's
+// "C:" when the path has no separator), or 0 when it has none.
+std::size_t FindFileNameStart(std::u16string_view path);
+
+// True when both paths name one existing file, however spelled: links
+// followed, and on Windows letter case ignored. The file's identity decides,
+// not the text.
+bool IsSameFile(const std::u16string& first, const std::u16string& second);
+
+// --- Files: replacing a file --------------------------------------------------
 //
 // The page and velmora-check's .non files are written by one policy. The new
 // file is written beside the old one where no one sees it, and takes the old

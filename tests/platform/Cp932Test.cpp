@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
+#include "platform/posix/IniPosix.h"
 
 namespace {
 
@@ -22,6 +23,20 @@ TEST(Cp932, WideTextToTheCodePage) {
       {u"x\u2764\u3000", "x?\x81\x40"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToAnsi(c.Text), c.Bytes);
+}
+
+TEST(Cp932, ASettingsFileInUtf16GivesTheBytesOfThePage) {
+  // The settings reader and the page share one encoder: a value read from a
+  // UTF-16 settings file has the bytes ToAnsi gives the same text.
+  const std::u16string value = u"x\u3000ファイルé\U0001F600ｱ\xD800y\u2764";
+  const std::u16string file = u"[S]\r\nK=" + value + u"\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : file) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  EXPECT_EQ(ReadProfileValue(bytes, "S", "K", ""), ToAnsi(value));
+  EXPECT_EQ(ToAnsi(value), "x\x81\x40\x83\x74\x83\x40\x83\x43\x83\x8B??\xB1?y?");
 }
 
 TEST(Cp932, CodePageToWideText) {

@@ -1,12 +1,13 @@
 #pragma once
-// What the decoder knows about a file once it has been checked: every field
-// here has been validated against the file's size, so the pixel stages can
-// use them without checking the headers again.
+// Inside the BMP decoder: what it knows about a file once it has been
+// checked, and its pixel stages. Every field of the layout has been validated
+// against the file's size, so the pixel stages can use them without checking
+// the headers again. The rest of the program decodes through DecodeBmp.h;
+// only the decoder's own files, its tests and its fuzz target include this.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "image/bmp/DecodeBmp.h"
@@ -63,9 +64,7 @@ struct BmpLayout {
 BmpStatus ValidateBmp(std::span<const uint8_t> file, BmpLayout& layout);
 
 // The same checks for a file of `fileSize` bytes of which only the start is
-// at hand: `head` holds its first min(fileSize, BmpHeadBytes) bytes, which
-// take in every header, bit-field mask and colour table entry.
-constexpr size_t BmpHeadBytes = 4096;
+// at hand: `head` holds its first min(fileSize, BmpHeadBytes) bytes.
 BmpStatus ValidateBmp(std::span<const uint8_t> head, size_t fileSize, BmpLayout& layout);
 
 // Builds a channel lookup from a mask (0 gives a channel that is always 0).
@@ -83,12 +82,6 @@ void DecodeMaskRow32(const uint8_t* row, uint32_t* out, int32_t width,
 // holds, so the target need not be cleared first. `file` is the whole file,
 // from which `layout` was made.
 void DecodeBmpPixels(std::span<const uint8_t> file, const BmpLayout& layout, BmpTarget target);
-
-// Gives the pixel data, `offset` bytes past the layout's PixelOffset on: at
-// most `length` bytes, fewer where the data ends (none at all when `offset`
-// is not below the layout's PixelBytes). The span stays valid until the next
-// call.
-using BmpPixelSource = std::function<std::span<const uint8_t>(size_t offset, size_t length)>;
 
 // The same for a file read as it is decoded: `head` as for ValidateBmp, the
 // pixel data from `data`.

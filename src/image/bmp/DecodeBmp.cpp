@@ -582,3 +582,21 @@ BmpStatus DecodeBmp(std::span<const uint8_t> file, BmpImage& image) {
   }
   return BmpStatus::Ok;
 }
+
+BmpStatus SummarizeBmp(std::span<const uint8_t> head, size_t fileSize, BmpSummary& summary) {
+  bmp::BmpLayout layout;
+  const BmpStatus status = bmp::ValidateBmp(head, fileSize, layout);
+  if (status == BmpStatus::Ok) summary = BmpSummary{layout.Width, layout.Height, layout.PixelOffset, layout.PixelBytes};
+  return status;
+}
+
+// The headers are checked again rather than handed over from SummarizeBmp:
+// the check reads only the head and allocates nothing, and the layout it
+// makes stays inside the decoder.
+BmpStatus DecodeBmpInBands(std::span<const uint8_t> head, size_t fileSize, BmpTarget target,
+                           const BmpPixelSource& data) {
+  bmp::BmpLayout layout;
+  const BmpStatus status = bmp::ValidateBmp(head, fileSize, layout);
+  if (status == BmpStatus::Ok) bmp::DecodeBmpPixels(head, layout, target, data);
+  return status;
+}

@@ -2,8 +2,16 @@
 // The program's own BMP decoder: file bytes in, pixels out, no I/O. On POSIX
 // it stands in for the Windows image loader, so it must give the pixels that
 // the Windows loader and a blit into a 32-bit surface give.
+//
+// This header is the decoder's one way in for the rest of the program: the
+// whole-file decode (DecodeBmp) and the decode of a file read as it is
+// decoded (SummarizeBmp, DecodeBmpInBands). Its layout records and row
+// decoders (BmpLayout.h, ByteReader.h) are its own; outside src/image/bmp
+// only its tests and fuzz target see them.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -53,3 +61,42 @@ struct BmpTarget {
   uint32_t* Top = nullptr;
   std::ptrdiff_t RowStep = 0;
 };
+
+// --- A file read as it is decoded ---------------------------------------------
+//
+// The POSIX loader reads only a file's start when it loads a picture, and
+// the pixel data a band at a time when it blits it, straight into the
+// surface, so the picture is held in memory once.
+
+// How much of a file's start takes in every header, bit-field mask and
+// colour table entry the decoder reads.
+constexpr size_t BmpHeadBytes = 4096;
+
+// What a checked file's headers say that its reader needs: the picture's
+// size and where its pixel data lies.
+struct BmpSummary {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  size_t PixelOffset = 0;  // where the pixel data starts in the file
+  size_t PixelBytes = 0;   // how many bytes of pixel data may be read
+};
+
+// Checks a file of `fileSize` bytes of which only the start is at hand:
+// `head` holds its first min(fileSize, BmpHeadBytes) bytes. Gives the same
+// status as DecodeBmp gives the whole file, short of OutOfMemory; on Ok
+// fills `summary`. Nothing is allocated.
+BmpStatus SummarizeBmp(std::span<const uint8_t> head, size_t fileSize, BmpSummary& summary);
+
+// Gives the pixel data, `offset` bytes past the summary's PixelOffset on: at
+// most `length` bytes, fewer where the data ends or cannot be read (none at
+// all when `offset` is not below the summary's PixelBytes). The span stays
+// valid until the next call.
+using BmpPixelSource = std::function<std::span<const uint8_t>(size_t offset, size_t length)>;
+
+// Decodes every pixel of the file SummarizeBmp took (the same `head` and
+// `fileSize`) into `target`, which has room for the summary's Width × Height;
+// each of them is written, whatever the file holds, so the target need not be
+// cleared first. The pixel data comes from `data`. Returns SummarizeBmp's
+// status, and writes nothing unless it is Ok.
+BmpStatus DecodeBmpInBands(std::span<const uint8_t> head, size_t fileSize, BmpTarget target,
+                           const BmpPixelSource& data);

@@ -1,128 +1,111 @@
-// Code page 932 through iconv: the ANSI code page of a system that has none.
+// Code page 932 from UTF-16, one table look-up a character.
+//
+// The table holds the form of every character of the Basic Multilingual
+// Plane that has been asked for, and asks the C library (iconv) for each one
+// only once, the first time it appears. Converting whole texts with iconv
+// would be simpler, but glibc does a lot of work again at each character it
+// cannot convert, so a text full of them (a hostile settings file) would
+// take very long; with the table every character costs the same, and a run
+// that converts a few characters asks for only those.
+
+#include "platform/posix/Cp932Posix.h"
 
 #include <errno.h>
 #include <iconv.h>
 
-#include <cstring>
-
-#include "core/FailRun.h"
-#include "platform/Platform.h"
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 
-// What a character the code page cannot hold becomes, and what a byte
-// sequence that is not code page 932 becomes (the code page's own default
-// character, KATAKANA MIDDLE DOT).
+// A form not yet asked for. No character above 0x7F has the form 0.
+constexpr std::uint16_t UnknownForm = 0;
 constexpr char UnmappableByte = '?';
-constexpr char16_t InvalidSequenceCharacter = u'\u30FB';
 
-iconv_t OpenConverter(const char* to, const char* from) {
-  const iconv_t converter = iconv_open(to, from);
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    FailRun(u"文字コード変換を使えません (code page 932 conversion is not available)", {}, errno);
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The forms: below 0x100 one byte, otherwise lead byte * 256 + trail byte.
+// It lives for the run in static storage (it is 128 KiB, too much for a
+// thread's stack).
+struct Cp932Table {
+  iconv_t Converter = reinterpret_cast<iconv_t>(-1);
+  int OpenError = 0;
+  std::array<std::uint16_t, 0x10000> Forms{};
+
+  Cp932Table() {
+    Converter = iconv_open("CP932", "UTF-16LE");
+    if (Converter == reinterpret_cast<iconv_t>(-1)) OpenError = errno != 0 ? errno : EINVAL;
   }
-  return converter;
+};
+
+Cp932Table& GetTable() {
+  static Cp932Table table;
+  return table;
 }
 
-// The converters are opened once and kept for the run: the page converts
-// one text per clue.
-iconv_t ToCp932() {
-  static const iconv_t converter = OpenConverter("CP932", "UTF-16LE");
-  return converter;
+// Asks the C library for the form of one character of the plane, not a
+// surrogate.
+std::uint16_t AskForm(iconv_t converter, char16_t unit) {
+  char in[2] = {static_cast<char>(unit & 0xFFU), static_cast<char>(unit >> 8U)};
+  char out[4] = {};
+  char* inPtr = in;
+  std::size_t inLeft = sizeof in;
+  char* outPtr = out;
+  std::size_t outLeft = sizeof out;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+  if (iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+    return UnmappableByte;  // no CP932 form
+  }
+  const auto b0 = static_cast<unsigned char>(out[0]);
+  const auto b1 = static_cast<unsigned char>(out[1]);
+  switch (sizeof out - outLeft) {
+    case 1: return b0;
+    case 2: return static_cast<std::uint16_t>((b0 << 8U) | b1);
+    default: return UnmappableByte;
+  }
 }
 
-iconv_t FromCp932() {
-  static const iconv_t converter = OpenConverter("UTF-16LE", "CP932");
-  return converter;
+std::uint16_t FormOf(Cp932Table& table, char16_t unit) {
+  if (unit < 0x80) return unit;
+  if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) return UnmappableByte;
+  std::uint16_t& form = table.Forms[unit];
+  if (form == UnknownForm) form = table.OpenError != 0 ? UnmappableByte : AskForm(table.Converter, unit);
+  return form;
 }
 
-// Every unit is looked at, with no early exit, so that the loop runs on
-// whole vectors: the clues of a large picture are millions of digits.
+}  // namespace
+
 bool IsAscii(std::u16string_view text) {
+  // Every unit is looked at, with no early exit, so that the loop runs on
+  // whole vectors: the clues of a large picture are millions of digits.
   char16_t highBits = 0;
   for (const char16_t unit : text) highBits |= unit & 0xFF80;
   return highBits == 0;
 }
 
-// Runs `converter` over all of `input`, appending to `output`. On a sequence
-// it cannot convert, calls `substitute`, which appends a replacement and
-// says how many input bytes to skip.
-template <typename Output, typename Substitute>
-void Convert(iconv_t converter, const char* input, std::size_t inputBytes, Output& output,
-             Substitute substitute) {
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  char chunk[4096];
-  char* in = const_cast<char*>(input);
-  std::size_t inLeft = inputBytes;
-  while (inLeft > 0) {
-    char* out = chunk;
-    std::size_t outLeft = sizeof chunk;
-    const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-    const int error = errno;
-    output.append(reinterpret_cast<const typename Output::value_type*>(chunk),
-                  static_cast<std::size_t>(out - chunk) / sizeof(typename Output::value_type));
-    if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
-    const std::size_t skip = substitute(in, inLeft, output);
-    in += skip;
-    inLeft -= skip;
-  }
-}
-
-}  // namespace
-
-std::string ToAnsi(std::u16string_view text) {
+std::string EncodeCp932(std::u16string_view text) {
   std::string bytes;
   if (IsAscii(text)) {
-    // Code page 932 is ASCII below 0x80 (0x5C is the backslash, 0x7E the tilde).
     bytes.resize(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i]);
     return bytes;
   }
-  std::string input(text.size() * 2, '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    input[2 * i] = static_cast<char>(text[i] & 0xFF);
-    input[2 * i + 1] = static_cast<char>(text[i] >> 8);
-  }
+  Cp932Table& table = GetTable();
   bytes.reserve(text.size() * 2);
-  Convert(ToCp932(), input.data(), input.size(), bytes,
-          [](const char* in, std::size_t left, std::string& out) -> std::size_t {
-            out += UnmappableByte;
-            // A surrogate pair is one character: skip both halves.
-            if (left >= 4) {
-              const auto high = static_cast<uint8_t>(in[1]);
-              const auto nextHigh = static_cast<uint8_t>(in[3]);
-              if (high >= 0xD8 && high <= 0xDB && nextHigh >= 0xDC && nextHigh <= 0xDF) return 4;
-            }
-            return left >= 2 ? 2 : left;
-          });
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      ++i;  // one character in two units
+      bytes += UnmappableByte;
+      continue;
+    }
+    const std::uint16_t form = FormOf(table, unit);
+    if (form >= 0x100) bytes += static_cast<char>(form >> 8U);
+    bytes += static_cast<char>(form & 0xFFU);
+  }
   return bytes;
 }
 
-std::u16string FromAnsi(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size());
-  bool ascii = true;
-  for (const char byte : bytes) {
-    if (static_cast<unsigned char>(byte) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
-  if (ascii) {
-    for (const char byte : bytes) text += static_cast<char16_t>(byte);
-    return text;
-  }
-  // iconv writes UTF-16LE into a byte chunk; collect it as bytes, then join.
-  std::string utf16;
-  Convert(FromCp932(), bytes.data(), bytes.size(), utf16,
-          [](const char*, std::size_t, std::string& out) -> std::size_t {
-            out += static_cast<char>(InvalidSequenceCharacter & 0xFF);
-            out += static_cast<char>(InvalidSequenceCharacter >> 8);
-            return 1;
-          });
-  text.reserve(utf16.size() / 2);
-  for (std::size_t i = 0; i + 1 < utf16.size(); i += 2) {
-    text += static_cast<char16_t>(static_cast<uint8_t>(utf16[i]) | (static_cast<uint8_t>(utf16[i + 1]) << 8));
-  }
-  return text;
-}
+int Cp932EncoderError() { return GetTable().OpenError; }

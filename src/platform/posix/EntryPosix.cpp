@@ -9,7 +9,7 @@
 #include "app/Main.h"
 #include "core/FailRun.h"
 #include "core/Utf.h"
-#include "platform/posix/PosixArguments.h"
+#include "platform/posix/RunPosix.h"
 
 namespace {
 

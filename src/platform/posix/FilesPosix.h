@@ -1,6 +1,6 @@
 #pragma once
 // The POSIX side's file paths and its one policy for replacing a file (see
-// "Replacing a file" in src/platform/Platform.h), open to its tests.
+// "Files: replacing a file" in src/platform/Platform.h), open to its tests.
 
 #include <cstdint>
 #include <string>

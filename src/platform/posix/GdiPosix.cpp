@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "core/Utf.h"
-#include "image/bmp/BmpLayout.h"
 #include "image/bmp/DecodeBmp.h"
 #include "platform/Gdi.h"
 #include "platform/posix/GdiPosix.h"
@@ -46,8 +45,9 @@ struct GdiEntity {
 // memory once, in 32 bits.
 struct LoadedPicture : GdiEntity {
   int Descriptor = -1;
-  std::vector<uint8_t> Head;
-  bmp::BmpLayout Layout;
+  std::vector<uint8_t> Head;  // the file's first bytes, with every header
+  std::size_t FileSize = 0;
+  BmpSummary Summary;
   LoadedPicture() : GdiEntity(ObjectKind::LoadedPicture) {}
   ~LoadedPicture() override {
     if (Descriptor >= 0) close(Descriptor);
@@ -150,11 +150,12 @@ bool OpenPicture(const std::string& path, LoadedPicture& picture) {
   struct stat status;
   if (fstat(picture.Descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return false;
   const std::size_t fileSize = std::min(static_cast<std::size_t>(status.st_size), MaxPictureFileBytes);
-  picture.Head.resize(std::min(fileSize, bmp::BmpHeadBytes));
+  picture.FileSize = fileSize;
+  picture.Head.resize(std::min(fileSize, BmpHeadBytes));
   std::size_t got = 0;
   if (!ReadAt(picture.Descriptor, 0, picture.Head.data(), picture.Head.size(), got)) return false;
   picture.Head.resize(got);
-  return bmp::ValidateBmp(picture.Head, fileSize, picture.Layout) == BmpStatus::Ok;
+  return SummarizeBmp(picture.Head, fileSize, picture.Summary) == BmpStatus::Ok;
 }
 
 // Decodes the whole picture into `target`, reading its pixel data through
@@ -163,17 +164,18 @@ bool OpenPicture(const std::string& path, LoadedPicture& picture) {
 bool DecodePicture(const LoadedPicture& picture, BmpTarget target) {
   std::vector<uint8_t> buffer;
   bool readable = true;
-  const bmp::BmpLayout& layout = picture.Layout;
-  bmp::DecodeBmpPixels(picture.Head, layout, target, [&](std::size_t offset, std::size_t length) {
-    const std::size_t wanted = offset < layout.PixelBytes ? std::min(length, layout.PixelBytes - offset) : 0;
-    if (buffer.size() < wanted) buffer.resize(wanted);
-    std::size_t got = 0;
-    if (readable && !ReadAt(picture.Descriptor, layout.PixelOffset + offset, buffer.data(), wanted, got)) {
-      readable = false;
-    }
-    return std::span<const uint8_t>(buffer.data(), readable ? got : 0);
-  });
-  return readable;
+  const BmpSummary& summary = picture.Summary;
+  const BmpStatus status =
+      DecodeBmpInBands(picture.Head, picture.FileSize, target, [&](std::size_t offset, std::size_t length) {
+        const std::size_t wanted = offset < summary.PixelBytes ? std::min(length, summary.PixelBytes - offset) : 0;
+        if (buffer.size() < wanted) buffer.resize(wanted);
+        std::size_t got = 0;
+        if (readable && !ReadAt(picture.Descriptor, summary.PixelOffset + offset, buffer.data(), wanted, got)) {
+          readable = false;
+        }
+        return std::span<const uint8_t>(buffer.data(), readable ? got : 0);
+      });
+  return status == BmpStatus::Ok && readable;
 }
 
 // Decodes `picture` into a 32-bit DIB section (rows bottom first) at
@@ -181,9 +183,9 @@ bool DecodePicture(const LoadedPicture& picture, BmpTarget target) {
 // blits it, is decoded in place; any other blit goes through a decoded copy.
 bool BlitInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t height, const LoadedPicture& picture,
               int32_t sourceX, int32_t sourceY) {
-  const bmp::BmpLayout& layout = picture.Layout;
-  const bool wholePicture = x == 0 && y == 0 && sourceX == 0 && sourceY == 0 && width >= layout.Width &&
-                            height >= layout.Height && dest.Width == layout.Width && dest.Height == layout.Height;
+  const BmpSummary& summary = picture.Summary;
+  const bool wholePicture = x == 0 && y == 0 && sourceX == 0 && sourceY == 0 && width >= summary.Width &&
+                            height >= summary.Height && dest.Width == summary.Width && dest.Height == summary.Height;
   if (wholePicture) {
     // Picture row 0 is the surface's last memory row.
     auto* bottomRowFirst = reinterpret_cast<uint32_t*>(dest.Memory);
@@ -191,10 +193,10 @@ bool BlitInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t hei
     return DecodePicture(picture, BmpTarget{bottomRowFirst + (dest.Height - 1) * rowStep, -rowStep});
   }
   BmpImage source;
-  source.Width = layout.Width;
-  source.Height = layout.Height;
-  source.Pixels.resize(static_cast<std::size_t>(layout.Width) * static_cast<std::size_t>(layout.Height));
-  if (!DecodePicture(picture, BmpTarget{source.Pixels.data(), layout.Width})) return false;
+  source.Width = summary.Width;
+  source.Height = summary.Height;
+  source.Pixels.resize(static_cast<std::size_t>(summary.Width) * static_cast<std::size_t>(summary.Height));
+  if (!DecodePicture(picture, BmpTarget{source.Pixels.data(), summary.Width})) return false;
 
   // Work in 64 bits: the clip bounds are sums of caller values.
   const int64_t left = std::max({int64_t{0}, int64_t{x}, int64_t{x} - sourceX});
@@ -233,8 +235,8 @@ int32_t GdiGetObject(GdiBitmap bitmap, GdiBitmapRecord& record) {
   if (entity == nullptr) return 0;
   if (entity->Kind == ObjectKind::LoadedPicture) {
     const auto* picture = static_cast<LoadedPicture*>(entity);
-    record.Width = picture->Layout.Width;
-    record.Height = picture->Layout.Height;
+    record.Width = picture->Summary.Width;
+    record.Height = picture->Summary.Height;
   } else if (entity->Kind == ObjectKind::DibSection) {
     const auto* dib = static_cast<DibSection*>(entity);
     record.Width = dib->Width;

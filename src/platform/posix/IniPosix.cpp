@@ -11,14 +11,13 @@
 //
 // The work is one pass over the text and stops at the first matching key, so
 // it is linear in the size of the file. A file that starts with the UTF-16LE
-// byte-order mark is first converted to CP932, one table look-up a character.
+// byte-order mark is first converted to CP932 (Cp932Posix.cpp).
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
-#include <iconv.h>
+#include "platform/posix/Cp932Posix.h"
 
 namespace {
 
@@ -155,89 +154,16 @@ std::optional<std::string_view> FindRawValue(std::string_view text, std::string_
     return std::nullopt;
 }
 
-// Reads the UTF-16 code unit at `p`.
-unsigned ReadUnit(const char* p) {
-    return static_cast<unsigned>(static_cast<unsigned char>(p[0])) |
-           (static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8U);
-}
-
-bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// The CP932 form of every character of the Basic Multilingual Plane: below
-// 0x100 one byte, otherwise lead byte * 256 + trail byte. A character CP932
-// cannot hold, and a surrogate, is '?'.
-//
-// It asks the C library for each character once. Converting a whole file
-// with iconv would be simpler, but glibc does a lot of work again at each
-// character it cannot convert, so a file full of them would take very long;
-// with the table every character costs the same. The table is filled in
-// place (it is 128 KiB, too much for a thread's stack).
-struct Cp932Table {
-    std::array<std::uint16_t, 0x10000> forms{};
-
-    Cp932Table() {
-        forms.fill('?');
-        for (unsigned u = 0; u < 0x80; ++u) {
-            forms[u] = static_cast<std::uint16_t>(u);  // what is left if iconv is missing
-        }
-        const iconv_t cd = iconv_open("CP932", "UTF-16LE");
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
-            return;
-        }
-        for (unsigned u = 0; u < 0x10000; ++u) {
-            if (!IsHighSurrogate(u) && !IsLowSurrogate(u)) {
-                forms[u] = Convert(cd, u);
-            }
-        }
-        iconv_close(cd);
-    }
-
-    static std::uint16_t Convert(iconv_t cd, unsigned u) {
-        char in[2] = {static_cast<char>(u & 0xFFU), static_cast<char>(u >> 8U)};
-        char out[4] = {};
-        char* inPtr = in;
-        std::size_t inLeft = sizeof in;
-        char* outPtr = out;
-        std::size_t outLeft = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-            return '?';  // no CP932 form
-        }
-        const auto b0 = static_cast<unsigned char>(out[0]);
-        const auto b1 = static_cast<unsigned char>(out[1]);
-        switch (sizeof out - outLeft) {
-        case 1: return b0;
-        case 2: return static_cast<std::uint16_t>((b0 << 8U) | b1);
-        default: return '?';
-        }
-    }
-};
-
-// Converts UTF-16LE text (the byte-order mark already dropped) to CP932. A
-// character CP932 cannot hold, and a broken surrogate, becomes '?'; so does a
-// character outside the Basic Multilingual Plane, which CP932 never holds. A
-// last odd byte is not a character and is dropped.
+// Converts UTF-16LE text (the byte-order mark already dropped) to CP932 with
+// the encoder the page's text uses. A last odd byte is not a character and
+// is dropped.
 std::string Utf16LeToCp932(std::string_view bytes) {
-    static const Cp932Table table;
-    std::string out;
-    out.reserve(bytes.size());  // two input bytes never give more than two
-    std::size_t i = 0;
-    while (i + 2 <= bytes.size()) {
-        const unsigned unit = ReadUnit(bytes.data() + i);
-        i += 2;
-        if (IsHighSurrogate(unit) && i + 2 <= bytes.size() && IsLowSurrogate(ReadUnit(bytes.data() + i))) {
-            i += 2;  // one character in two units
-            out.push_back('?');
-            continue;
-        }
-        const std::uint16_t cp932 = table.forms[unit];
-        if (cp932 >= 0x100) {
-            out.push_back(static_cast<char>(cp932 >> 8U));
-        }
-        out.push_back(static_cast<char>(cp932 & 0xFFU));
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         (static_cast<unsigned>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8U));
     }
-    return out;
+    return EncodeCp932(units);
 }
 
 }  // namespace

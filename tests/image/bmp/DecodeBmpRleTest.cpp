@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "BmpTestHelpers.h"
-#include "image/bmp/BmpLayout.h"
 #include "image/bmp/DecodeBmp.h"
 #include "support/MakeBmp.h"
 
@@ -162,17 +161,19 @@ TEST(DecodeBmpRle, Rle4) {
 // `served` bytes of it, as a file read while it is decoded does; `largest`
 // gets the most bytes asked for at once.
 std::vector<uint32_t> DecodeThroughSource(const std::vector<uint8_t>& file, std::size_t served, std::size_t& largest) {
-  bmp::BmpLayout layout;
-  EXPECT_EQ(bmp::ValidateBmp(file, layout), BmpStatus::Ok);
+  BmpSummary summary;
+  EXPECT_EQ(SummarizeBmp(file, file.size(), summary), BmpStatus::Ok);
   const std::span<const uint8_t> data =
-      std::span<const uint8_t>(file).subspan(layout.PixelOffset, std::min(served, layout.PixelBytes));
+      std::span<const uint8_t>(file).subspan(summary.PixelOffset, std::min(served, summary.PixelBytes));
   largest = 0;
-  std::vector<uint32_t> pixels(static_cast<std::size_t>(layout.Width) * static_cast<std::size_t>(layout.Height));
-  bmp::DecodeBmpPixels(file, layout, BmpTarget{pixels.data(), layout.Width}, [&](std::size_t offset, std::size_t length) {
-    largest = std::max(largest, length);
-    return offset < data.size() ? data.subspan(offset, std::min(length, data.size() - offset))
-                                : std::span<const uint8_t>();
-  });
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(summary.Width) * static_cast<std::size_t>(summary.Height));
+  const BmpStatus status =
+      DecodeBmpInBands(file, file.size(), BmpTarget{pixels.data(), summary.Width}, [&](std::size_t offset, std::size_t length) {
+        largest = std::max(largest, length);
+        return offset < data.size() ? data.subspan(offset, std::min(length, data.size() - offset))
+                                    : std::span<const uint8_t>();
+      });
+  EXPECT_EQ(status, BmpStatus::Ok);
   return pixels;
 }
 

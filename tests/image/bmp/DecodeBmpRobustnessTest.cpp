@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,29 @@ std::vector<StartingInput> StartingInputs() {
 // validated, so that the test stays small.
 constexpr uint64_t MaxPixelsToDecode = 1u << 20;
 
+// Decodes `file` as the POSIX loader does: the headers from its first
+// bytes, the pixel data as the decoder asks for it, each band a copy of
+// exactly the bytes given, so that a read past one shows.
+std::vector<uint32_t> DecodeInBandsFromHead(const std::vector<uint8_t>& file) {
+  const std::span<const uint8_t> head = std::span<const uint8_t>(file).first(std::min(file.size(), BmpHeadBytes));
+  BmpSummary summary;
+  EXPECT_EQ(SummarizeBmp(head, file.size(), summary), BmpStatus::Ok);
+  const std::span<const uint8_t> data = std::span<const uint8_t>(file).subspan(summary.PixelOffset, summary.PixelBytes);
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(summary.Width) * static_cast<std::size_t>(summary.Height));
+  std::vector<uint8_t> band;
+  const auto serve = [&](std::size_t offset, std::size_t length) {
+    const std::size_t start = std::min(offset, data.size());
+    const std::size_t given = std::min(length, data.size() - start);
+    band.assign(data.begin() + static_cast<std::ptrdiff_t>(start),
+                data.begin() + static_cast<std::ptrdiff_t>(start + given));
+    band.shrink_to_fit();
+    return std::span<const uint8_t>(band);
+  };
+  const BmpStatus status = DecodeBmpInBands(head, file.size(), BmpTarget{pixels.data(), summary.Width}, serve);
+  EXPECT_EQ(status, BmpStatus::Ok);
+  return pixels;
+}
+
 void CheckOne(const std::vector<uint8_t>& bytes, const std::string& what) {
   // A copy of exactly the right size, so that the sanitizer sees any read
   // past the end.
@@ -76,6 +101,11 @@ void CheckOne(const std::vector<uint8_t>& bytes, const std::string& what) {
       static_cast<uint64_t>(layout.Width) * static_cast<uint64_t>(layout.Height) > MaxPixelsToDecode) {
     return;
   }
+  // The loader's way in, from the file's first bytes, takes or refuses the
+  // file alike.
+  const std::span<const uint8_t> head = std::span<const uint8_t>(file).first(std::min(file.size(), BmpHeadBytes));
+  BmpSummary summary;
+  ASSERT_EQ(SummarizeBmp(head, file.size(), summary), checked) << what;
   BmpImage image;
   image.Width = -5;
   image.Pixels = {0xDEADBEEF};
@@ -90,6 +120,7 @@ void CheckOne(const std::vector<uint8_t>& bytes, const std::string& what) {
   ASSERT_GT(image.Height, 0) << what;
   ASSERT_EQ(image.Pixels.size(), static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height)) << what;
   for (uint32_t pixel : image.Pixels) ASSERT_EQ(pixel >> 24, 0u) << what;
+  ASSERT_EQ(DecodeInBandsFromHead(file), image.Pixels) << what;
 }
 
 TEST(DecodeBmpRobustness, EveryPrefixOfEveryStartingInput) {

@@ -1,0 +1,9 @@
+// The POSIX side's words for a system error number: the C library's.
+
+#include <cstring>
+#include <string>
+
+#include "core/FailRun.h"
+#include "core/Utf.h"
+
+std::u16string DescribeSystemError(int error) { return WideFromUtf8(std::strerror(error)); }
