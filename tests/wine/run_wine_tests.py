@@ -786,6 +786,11 @@ def compare_one(label, source, linux_build, windows_build, work):
         if dump.returncode in (0, 2) and os.path.exists(grid_file):
             with open(grid_file, "rb") as f:
                 grid = f.read()
+            # A dump that ended without writing its grid in full (seen under
+            # Wine on a busy machine, where its loader crashes on a file)
+            # counts as one that crashed.
+            if grid != b"refused\n" and re.match(rb"P6\n(\d+) (\d+)\n255\n", grid) is None:
+                grid = None
         page = None
         page_path = os.path.join(folder, side, "picture.html")
         if os.path.exists(page_path):
