@@ -12,9 +12,9 @@
 #include "core/Utf.h"
 #include "image/LoadBitmapGrid.h"
 #include "puzzle/ThresholdCells.h"
+#include "support/MakeBmp.h"
 #include "support/RunProgram.h"
 #include "support/TestData.h"
-#include "support/SimpleBmp.h"
 #include "support/TempDir.h"
 
 namespace {
