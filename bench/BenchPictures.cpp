@@ -1,18 +1,8 @@
 #include "BenchPictures.h"
 
-#include <algorithm>
+#include "support/MakeBmp.h"
 
 namespace {
-
-void PutU16(std::string& out, uint32_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void PutU32(std::string& out, uint32_t value) {
-  PutU16(out, value & 0xFFFF);
-  PutU16(out, value >> 16);
-}
 
 uint32_t Hash(uint32_t value) {
   value ^= value >> 16;
@@ -21,6 +11,16 @@ uint32_t Hash(uint32_t value) {
   value *= 0x846ca68bU;
   value ^= value >> 16;
   return value;
+}
+
+// The grey colour table of an indexed bench picture, dark to light.
+std::vector<uint32_t> GreyTable(uint32_t entries) {
+  std::vector<uint32_t> table;
+  for (uint32_t i = 0; i < entries; ++i) {
+    const uint32_t grey = entries == 1 ? 0 : i * 255 / (entries - 1);
+    table.push_back((grey << 16) | (grey << 8) | grey);
+  }
+  return table;
 }
 
 }  // namespace
@@ -41,52 +41,27 @@ uint32_t BenchPixel(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 std::string MakeBenchBmp(int32_t width, int32_t height, int bitCount) {
   const uint32_t paletteEntries = bitCount <= 8 ? (1u << bitCount) : 0;
+  BmpDescription picture;
+  picture.Width = width;
+  picture.Height = height;
+  picture.BitCount = static_cast<uint16_t>(bitCount);
+  picture.Palette = GreyTable(paletteEntries);
+  // Packed a row at a time, bottom row first: a photo's pixel values all at
+  // once would take four bytes a pixel.
   const std::size_t stride = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount) + 31) / 32 * 4;
-  const std::size_t pixelBytes = stride * static_cast<std::size_t>(height);
-  const uint32_t offset = 14 + 40 + 4 * paletteEntries;
-  std::string out;
-  out.reserve(offset + pixelBytes);
-  out += "BM";
-  PutU32(out, static_cast<uint32_t>(offset + pixelBytes));
-  PutU32(out, 0);
-  PutU32(out, offset);
-  PutU32(out, 40);
-  PutU32(out, static_cast<uint32_t>(width));
-  PutU32(out, static_cast<uint32_t>(height));
-  PutU16(out, 1);
-  PutU16(out, static_cast<uint32_t>(bitCount));
-  PutU32(out, 0);
-  PutU32(out, static_cast<uint32_t>(pixelBytes));
-  PutU32(out, 2835);
-  PutU32(out, 2835);
-  PutU32(out, paletteEntries);
-  PutU32(out, 0);
-  for (uint32_t i = 0; i < paletteEntries; ++i) {
-    const uint32_t grey = paletteEntries == 1 ? 0 : i * 255 / (paletteEntries - 1);
-    PutU32(out, (grey << 16) | (grey << 8) | grey);
-  }
-  std::string row(stride, '\0');
+  picture.PixelData.reserve(stride * static_cast<std::size_t>(height));
+  std::vector<uint32_t> row(static_cast<std::size_t>(width));
   for (int32_t y = height - 1; y >= 0; --y) {
-    std::fill(row.begin(), row.end(), '\0');
     for (int32_t x = 0; x < width; ++x) {
       const uint32_t pixel = BenchPixel(x, y, width, height);
-      const auto ux = static_cast<std::size_t>(x);
-      if (bitCount == 24 || bitCount == 32) {
-        const std::size_t at = ux * static_cast<std::size_t>(bitCount / 8);
-        row[at] = static_cast<char>(pixel & 0xFF);
-        row[at + 1] = static_cast<char>((pixel >> 8) & 0xFF);
-        row[at + 2] = static_cast<char>((pixel >> 16) & 0xFF);
-      } else {
-        const uint32_t grey = (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3;
-        const uint32_t index = grey * paletteEntries / 256;
-        const std::size_t bit = ux * static_cast<std::size_t>(bitCount);
-        const auto shift = static_cast<unsigned>(8 - bitCount - static_cast<int>(bit % 8));
-        row[bit / 8] = static_cast<char>(static_cast<uint8_t>(row[bit / 8]) | (index << shift));
-      }
+      const uint32_t grey = (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3;
+      row[static_cast<std::size_t>(x)] = bitCount <= 8 ? grey * paletteEntries / 256 : pixel;
     }
-    out += row;
+    PackRow(picture.BitCount, row, picture.PixelData);
   }
-  return out;
+  const std::vector<uint8_t> file = MakeBmp(picture);
+  picture.PixelData = {};  // at most two copies of a large picture at once
+  return std::string(file.begin(), file.end());
 }
 
 PixelGrid BenchGrid(int32_t width, int32_t height) {

@@ -1,13 +1,14 @@
 #!/bin/sh
-# The pages in a real browser: installs Chromium and Node.js (apt-get) where
-# they are missing, builds velmora as convert-example.sh does unless a built
-# program is named, and runs tests/browser/check-pages.mjs, which converts
-# known pictures and reads both tables back from headless Chromium.
+# The pages in a real browser: installs Chromium, Node.js and Python (the
+# scripts' BMP writer, scripts/bmp.py) with apt-get where they are missing,
+# builds velmora as convert-example.sh does unless a built program is named,
+# and runs tests/browser/check-pages.mjs, which converts known pictures and
+# reads both tables back from headless Chromium.
 #   ./scripts/test-browser.sh [PATH-TO-VELMORA]
 set -eu
 cd "$(dirname "$0")/.."
 
-./scripts/install-packages.sh chromium nodejs
+./scripts/install-packages.sh chromium nodejs python3
 
 if [ $# -ge 1 ]; then
   program=$1

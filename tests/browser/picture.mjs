@@ -2,6 +2,9 @@
 // BMP file's bytes: which cells are filled, and the clues of each row and
 // column.
 
+import { spawnSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+
 // Reads an uncompressed BMP with the 40-byte header (1, 4 or 8 bits with a
 // colour table, or 24 bits; bottom-up or top-down) into rows of 0xRRGGBB
 // values, top row first. The bundled examples are such files.
@@ -39,30 +42,13 @@ export function readBmp(bytes) {
   return rows;
 }
 
-// Writes rows of 0xRRGGBB values (top row first) as a bottom-up 24-bit BMP.
+// Writes rows of 0xRRGGBB values (top row first) as a bottom-up 24-bit BMP,
+// by the scripts' one BMP writer, scripts/bmp.py.
 export function writeBmp24(rows) {
-  const height = rows.length;
-  const width = rows[0].length;
-  const stride = Math.ceil((width * 3) / 4) * 4;
-  const bytes = Buffer.alloc(54 + stride * height);
-  bytes.write('BM', 0, 'latin1');
-  bytes.writeUInt32LE(bytes.length, 2);
-  bytes.writeUInt32LE(54, 10);
-  bytes.writeUInt32LE(40, 14);
-  bytes.writeInt32LE(width, 18);
-  bytes.writeInt32LE(height, 22);
-  bytes.writeUInt16LE(1, 26);
-  bytes.writeUInt16LE(24, 28);
-  bytes.writeUInt32LE(stride * height, 34);
-  rows.forEach((row, y) => {
-    const start = 54 + (height - 1 - y) * stride;
-    row.forEach((rgb, x) => {
-      bytes[start + 3 * x] = rgb & 0xff;
-      bytes[start + 3 * x + 1] = (rgb >> 8) & 0xff;
-      bytes[start + 3 * x + 2] = (rgb >> 16) & 0xff;
-    });
-  });
-  return bytes;
+  const writer = fileURLToPath(new URL('../../scripts/bmp.py', import.meta.url));
+  const run = spawnSync('python3', [writer], { input: JSON.stringify({ bitCount: 24, rows }) });
+  if (run.status !== 0) throw new Error(`${writer}: status ${run.status}, said ${run.stderr}`);
+  return run.stdout;
 }
 
 // A pixel whose red, green and blue add up to at most 384 is a filled cell.

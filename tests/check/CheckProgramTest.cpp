@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/MakeBmp.h"
 #include "support/Rng.h"
 #include "support/RunProgram.h"
 #include "support/Sanitizers.h"
-#include "support/SimpleBmp.h"
 #include "support/TempDir.h"
 #include "support/TmpfsMount.h"
 

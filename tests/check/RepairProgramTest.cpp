@@ -12,9 +12,9 @@
 #include "core/Utf.h"
 #include "image/LoadBitmapGrid.h"
 #include "puzzle/ThresholdCells.h"
+#include "support/MakeBmp.h"
 #include "support/RunProgram.h"
 #include "support/TestData.h"
-#include "support/SimpleBmp.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -99,6 +99,8 @@ TEST_F(RepairProgramTest, WritesAFairPictureBesideTheOriginalKeepingEveryUnchang
     expected[static_cast<std::size_t>((row - 1) * 5 + (column - 1))] = filled ? 0x000000 : 0xFFFFFF;
   }
   EXPECT_EQ(after.Values, expected);
+  // The file itself, byte for byte as the tests' own BMP writer makes it.
+  EXPECT_EQ(ReadFileBytes(Folder / "cat-fair.bmp"), SimpleBmp24(5, 5, expected));
 
   // velmora-check confirms it.
   const ProgramRun check = Run({"cat-fair.bmp"});

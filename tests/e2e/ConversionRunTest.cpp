@@ -21,7 +21,6 @@
 #include "support/Sanitizers.h"
 #include "support/PageLines.h"
 #include "support/TestData.h"
-#include "support/SimpleBmp.h"
 #include "support/TempDir.h"
 #include "support/TmpfsMount.h"
 

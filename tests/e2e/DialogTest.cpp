@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "support/MakeBmp.h"
 #include "support/RunProgram.h"
 #include "support/TestData.h"
-#include "support/SimpleBmp.h"
 #include "support/TempDir.h"
 
 namespace {

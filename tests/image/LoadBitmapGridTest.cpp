@@ -17,7 +17,6 @@
 #include "support/MakeBmp.h"
 #include "support/Rng.h"
 #include "support/TestData.h"
-#include "support/SimpleBmp.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -166,8 +165,7 @@ TEST_F(LoadBitmapGridTest, AnRleStreamIsReadInPiecesWhateverItsLength) {
     picture.PixelData.insert(picture.PixelData.end(), {0, 2, 0, 0});
   }
   picture.PixelData.insert(picture.PixelData.end(), {2, 1, 0, 0, 2, 1, 0, 1});
-  const std::vector<uint8_t> bytes = MakeBmp(picture);
-  const std::string file(bytes.begin(), bytes.end());
+  const std::string file = MakeBmpString(picture);
   PixelGrid pixels;
   ASSERT_TRUE(Load(file, pixels));
   EXPECT_EQ(pixels.Values, (std::vector<uint32_t>{0, 0, 0, 0}));

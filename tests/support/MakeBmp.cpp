@@ -100,45 +100,51 @@ std::vector<uint8_t> MakeBmp(const BmpDescription& d) {
   return file;
 }
 
+std::string MakeBmpString(const BmpDescription& description) {
+  const std::vector<uint8_t> bytes = MakeBmp(description);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void PackRow(uint16_t bitCount, const std::vector<uint32_t>& row, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> bytes;
+  switch (bitCount) {
+    case 1:
+    case 4:
+    case 8: {
+      const size_t perByte = 8u / bitCount;
+      bytes.assign((row.size() + perByte - 1) / perByte, 0);
+      for (size_t x = 0; x < row.size(); ++x) {
+        const uint32_t shift = static_cast<uint32_t>(8u - bitCount * (x % perByte + 1));
+        bytes[x / perByte] = static_cast<uint8_t>(bytes[x / perByte] |
+                                                  ((row[x] & ((1u << bitCount) - 1u)) << shift));
+      }
+      break;
+    }
+    case 16:
+      for (uint32_t v : row) PutU16(bytes, v);
+      break;
+    case 24:
+      for (uint32_t v : row) {
+        bytes.push_back(static_cast<uint8_t>(v & 0xFFu));
+        bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFFu));
+        bytes.push_back(static_cast<uint8_t>((v >> 16) & 0xFFu));
+      }
+      break;
+    case 32:
+      for (uint32_t v : row) PutU32(bytes, v);
+      break;
+    default:
+      throw std::invalid_argument("PackRow: unsupported bit count");
+  }
+  bytes.resize((bytes.size() + 3) / 4 * 4, 0);
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
 std::vector<uint8_t> PackRows(uint16_t bitCount, const std::vector<std::vector<uint32_t>>& rowsTopFirst,
                               bool topDown) {
   std::vector<uint8_t> out;
   const size_t height = rowsTopFirst.size();
-  for (size_t n = 0; n < height; ++n) {
-    const std::vector<uint32_t>& row = rowsTopFirst[topDown ? n : height - 1 - n];
-    std::vector<uint8_t> bytes;
-    switch (bitCount) {
-      case 1:
-      case 4:
-      case 8: {
-        const size_t perByte = 8u / bitCount;
-        bytes.assign((row.size() + perByte - 1) / perByte, 0);
-        for (size_t x = 0; x < row.size(); ++x) {
-          const uint32_t shift = static_cast<uint32_t>(8u - bitCount * (x % perByte + 1));
-          bytes[x / perByte] = static_cast<uint8_t>(bytes[x / perByte] |
-                                                    ((row[x] & ((1u << bitCount) - 1u)) << shift));
-        }
-        break;
-      }
-      case 16:
-        for (uint32_t v : row) PutU16(bytes, v);
-        break;
-      case 24:
-        for (uint32_t v : row) {
-          bytes.push_back(static_cast<uint8_t>(v & 0xFFu));
-          bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFFu));
-          bytes.push_back(static_cast<uint8_t>((v >> 16) & 0xFFu));
-        }
-        break;
-      case 32:
-        for (uint32_t v : row) PutU32(bytes, v);
-        break;
-      default:
-        throw std::invalid_argument("PackRows: unsupported bit count");
-    }
-    bytes.resize((bytes.size() + 3) / 4 * 4, 0);
-    out.insert(out.end(), bytes.begin(), bytes.end());
-  }
+  for (size_t n = 0; n < height; ++n) PackRow(bitCount, rowsTopFirst[topDown ? n : height - 1 - n], out);
   return out;
 }
 
@@ -152,4 +158,45 @@ BmpDescription PictureFromRows(uint16_t bitCount, const std::vector<std::vector<
   d.Palette = std::move(palette);
   d.PixelData = PackRows(bitCount, rowsTopFirst, topDown);
   return d;
+}
+
+namespace {
+
+std::vector<std::vector<uint32_t>> RowsOf(int32_t width, int32_t height, const std::vector<uint32_t>& values) {
+  std::vector<std::vector<uint32_t>> rows;
+  for (int32_t y = 0; y < height; ++y) {
+    const auto first = values.begin() + static_cast<std::ptrdiff_t>(y) * width;
+    rows.emplace_back(first, first + width);
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::string SimpleBmp24(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
+  return MakeBmpString(PictureFromRows(24, RowsOf(width, height, pixels)));
+}
+
+std::string SimpleBmp32(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
+  return MakeBmpString(PictureFromRows(32, RowsOf(width, height, pixels)));
+}
+
+std::string SimpleBmp8(int32_t width, int32_t height, const std::vector<uint8_t>& indexes,
+                       const std::vector<uint32_t>& palette) {
+  return MakeBmpString(
+      PictureFromRows(8, RowsOf(width, height, std::vector<uint32_t>(indexes.begin(), indexes.end())), palette));
+}
+
+std::string SimpleBmp1(int32_t width, int32_t height, uint8_t (*storedRowByte)(int32_t row)) {
+  // The stored rows are filled byte by byte, padding included: a picture of
+  // 2^26 pixels would take 256 MB as PackRows' values.
+  BmpDescription description;
+  description.BitCount = 1;
+  description.Width = width;
+  description.Height = height;
+  description.Palette = {0x000000, 0xFFFFFF};
+  const std::size_t stride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+  description.PixelData.reserve(stride * static_cast<std::size_t>(height));
+  for (int32_t row = 0; row < height; ++row) description.PixelData.insert(description.PixelData.end(), stride, storedRowByte(row));
+  return MakeBmpString(description);
 }

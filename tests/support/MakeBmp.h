@@ -1,9 +1,12 @@
 #pragma once
-// Builds BMP file bytes from a short description, for decoder tests.
+// Builds BMP file bytes from a short description: the one BMP writer of the
+// tests and benchmarks. The decoder tests describe every field; the stage
+// and program tests use the shorthands at the end.
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 enum class BmpHeaderKind {
@@ -41,6 +44,12 @@ struct BmpDescription {
 
 std::vector<uint8_t> MakeBmp(const BmpDescription& description);
 
+// MakeBmp's bytes as a string, for files written by the program tests.
+std::string MakeBmpString(const BmpDescription& description);
+
+// Appends one row of pixel values as PackRows stores it, padded to 4 bytes.
+void PackRow(uint16_t bitCount, const std::vector<uint32_t>& row, std::vector<uint8_t>& bytes);
+
 // Stores rows of pixel values as a BMP does: indexes for 1/4/8 bits, raw
 // 16/32-bit values, 0xRRGGBB for 24 bits; each row padded to 4 bytes.
 // `rowsTopFirst` lists the top row first; the result is bottom-up unless
@@ -57,3 +66,21 @@ BmpDescription PictureFromRows(uint16_t bitCount, const std::vector<std::vector<
 // Appends little-endian values, for hand-made headers and RLE streams.
 void PutU16(std::vector<uint8_t>& bytes, uint32_t value);
 void PutU32(std::vector<uint8_t>& bytes, uint32_t value);
+
+// --- Shorthands: a 40-byte header, uncompressed, bottom row first ---------------
+
+// A 24-bit file of `width` × `height` pixels 0x00RRGGBB, `pixels` top row first.
+std::string SimpleBmp24(int32_t width, int32_t height, const std::vector<uint32_t>& pixels);
+
+// A 32-bit file; the top byte of each value is stored as given.
+std::string SimpleBmp32(int32_t width, int32_t height, const std::vector<uint32_t>& pixels);
+
+// An 8-bit file with the colour table `palette` (0x00RRGGBB entries) and one
+// index per pixel, top row first.
+std::string SimpleBmp8(int32_t width, int32_t height, const std::vector<uint8_t>& indexes,
+                       const std::vector<uint32_t>& palette);
+
+// A 1-bit file of black (index 0) and white (index 1) pixels, for large
+// pictures in small files: every byte of stored row r (r = 0 the bottom row)
+// is storedRowByte(r), each bit one pixel, the first pixel in the top bit.
+std::string SimpleBmp1(int32_t width, int32_t height, uint8_t (*storedRowByte)(int32_t row));

@@ -46,6 +46,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import bmp  # noqa: E402  (the scripts' BMP writer)
+
 NO_FILE_MESSAGE = "ファイルをドラッグしてください"
 UNREADABLE_MESSAGE = "BMPファイルが正しく読みこめません"
 CAPTION = "velmora"
@@ -77,31 +80,8 @@ class Results:
 # --- Pictures ---------------------------------------------------------------------
 
 
-def bmp(width, height, bit_count, rows, palette=(), height_sign=1, size_override=None):
-    """A BMP file with a 40-byte header, BI_RGB. `rows` holds the stored
-    rows' bytes, first stored row first, each padded here to 4 bytes."""
-    stride = (width * bit_count + 31) // 32 * 4
-    pixels = b"".join(row + b"\0" * (stride - len(row)) for row in rows)
-    offset = 14 + 40 + 4 * len(palette)
-    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height * height_sign, 1, bit_count, 0, len(pixels), 2835, 2835,
-                       len(palette), 0)
-    table = b"".join(struct.pack("<I", entry) for entry in palette)
-    data = header + info + table + pixels
-    return data if size_override is None else data[:size_override]
-
-
-def bmp24(width, height, pixels):
-    """A 24-bit picture of 0xRRGGBB values, top row first, stored bottom-up."""
-    rows = []
-    for y in range(height - 1, -1, -1):
-        rows.append(b"".join(struct.pack("<BBB", p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF)
-                             for p in pixels[y * width:(y + 1) * width]))
-    return bmp(width, height, 24, rows)
-
-
 # The worked example: 2 × 3, cells filled / empty, empty / empty, filled / filled.
-WORKED_EXAMPLE = bmp24(2, 3, [0x000000, 0xFFFFFF, 0xFFFFFF, 0xF0F0F0, 0x202020, 0x808080])
+WORKED_EXAMPLE = bmp.picture24(2, 3, [0x000000, 0xFFFFFF, 0xFFFFFF, 0xF0F0F0, 0x202020, 0x808080])
 
 
 def page_lines(page):
@@ -236,8 +216,8 @@ def check_files(folder):
     plus = [0xFFFFFF if c == "." else 0 for c in "..#....#..#####..#....#.."]
     twofold = [0, 0xFFFFFF, 0xFFFFFF, 0]
     files = {
-        "plus.bmp": bmp24(5, 5, plus),
-        "twofold.bmp": bmp24(2, 2, twofold),
+        "plus.bmp": bmp.picture24(5, 5, plus),
+        "twofold.bmp": bmp.picture24(2, 2, twofold),
         "broken.bmp": b"BM not a picture",
         "scattered.non": b"width 5\nheight 5\nrows\n1\n1\n0\n1\n1\ncolumns\n1\n1\n0\n1\n1\n",
         "\u732b.non": b"width 2\r\nheight 1\r\nrows\r\n2\r\ncolumns\r\n1\r\n1\r\n",
@@ -560,7 +540,7 @@ def test_killed_run(results, build, work):
     row = b"\x00\x00\x00\xff\xff\xff" * (side // 2)
     picture = os.path.join(folder, "big.bmp")
     with open(picture, "wb") as f:
-        f.write(bmp(side, side, 24, [row] * side))
+        f.write(bmp.bmp_file(side, side, 24, bmp.pad_rows(side, 24, [row] * side)))
     page = os.path.join(folder, "big.html")
     with open(page, "wb") as f:
         f.write(b"earlier page")
@@ -717,7 +697,7 @@ KNOWN_DIFFERENCES = {
 def damaged_pictures():
     """Small files made here, each showing one fault or one variant the
     corpus lacks."""
-    good = bmp24(4, 4, [0x102030] * 16)
+    good = bmp.picture24(4, 4, [0x102030] * 16)
     absurd_width = bytearray(good)
     absurd_width[18:22] = struct.pack("<i", 0x7FFFFFFF)
     min_height = bytearray(good)
@@ -730,11 +710,10 @@ def damaged_pictures():
         "made/cut-in-pixels.bmp": good[:-20],
         "made/absurd-width.bmp": bytes(absurd_width),
         "made/int32-min-height.bmp": bytes(min_height),
-        "made/palette-index-past-palette.bmp": bmp(2, 2, 8, [bytes([200, 255]), bytes([0, 1])], palette=(0xFFFFFF, 0)),
-        "made/top-down-24.bmp": bmp(2, 2, 24, [b"\xff\x00\x00\x00\xff\x00", b"\x00\x00\xff\xff\xff\xff"],
-                                    height_sign=-1),
+        "made/palette-index-past-palette.bmp": bmp.picture(8, [[0, 1], [200, 255]], palette=(0xFFFFFF, 0)),
+        "made/top-down-24.bmp": bmp.picture(24, [[0x0000FF, 0x00FF00], [0xFF0000, 0xFFFFFF]], top_down=True),
         # A 2000 × 2000 header over 4 KiB of pixels.
-        "made/large-truncated.bmp": bmp(2000, 2000, 24, [large_row] * 2)[:4096],
+        "made/large-truncated.bmp": bmp.bmp_file(2000, 2000, 24, bmp.pad_rows(2000, 24, [large_row] * 2))[:4096],
         "made/worked-example.bmp": WORKED_EXAMPLE,
     }
 
