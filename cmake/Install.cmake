@@ -55,6 +55,7 @@ endif()
 
 if(WIN32)
   install(TARGETS velmora RUNTIME DESTINATION .)
+  install(TARGETS velmora-check RUNTIME DESTINATION .)
   install(FILES ${VELMORA_EXAMPLE_SETTINGS} DESTINATION . RENAME velmora.ini)
   # UTF-8 with a byte-order mark and CR LF: Notepad shows it right on every
   # Windows, whatever the system's code page (a code page 932 file would be
@@ -63,6 +64,7 @@ if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 else()
   install(TARGETS velmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS velmora-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${VELMORA_EXAMPLE_SETTINGS} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
                 ${PROJECT_SOURCE_DIR}/packaging/copyright ${VELMORA_CHANGELOG}
           DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -36,7 +36,7 @@ void Check(bool ok) {
 }
 
 std::string_view PickDefault(unsigned selector) {
-    static const std::string kLong = std::string(1022, 'd') + "\x82\xa0  ";
+    static const std::string LongDefault = std::string(1022, 'd') + "\x82\xa0  ";
     switch (selector & 7U) {
     case 0: return "14";
     case 1: return " ";
@@ -44,7 +44,7 @@ std::string_view PickDefault(unsigned selector) {
     case 3: return "'q'";
     case 4: return "";
     case 5: return std::string_view("a\0b", 3);
-    case 6: return kLong;
+    case 6: return LongDefault;
     default: return "<BR>";
     }
 }
@@ -69,11 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view dflt = PickDefault(options);
 
     const std::string got = ReadProfileValue(file, section, key, dflt);
-    Check(got.size() <= kProfileValueMaxBytes);
+    Check(got.size() <= ProfileValueMaxBytes);
     Check(got == ReadProfileValue(file, section, key, dflt));
 
     const std::string fallback = ProfileDefault(dflt);
-    Check(fallback.size() <= kProfileValueMaxBytes);
+    Check(fallback.size() <= ProfileValueMaxBytes);
     const bool isBom = file.size() >= 2 && file[0] == '\xff' && file[1] == '\xfe';
     if (!isBom && got != fallback) {
         Check(std::string_view(file).find(got) != std::string_view::npos);

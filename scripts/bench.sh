@@ -2,7 +2,7 @@
 # Builds velmora for speed and runs its benchmarks: the stage
 # micro-benchmarks (Google Benchmark), then the whole program on pictures
 # from 0.01 to 50 megapixels. Pass --quick to stop at 4 megapixels. The
-# solver's benchmarks are built too; run build/bench/BenchSolver for them.
+# solver's benchmarks are built too; run build/bench/bench/BenchSolver for them.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-packages.sh libbenchmark-dev

@@ -62,30 +62,30 @@ std::string_view Trim(std::string_view text) {
 // its number from 1.
 class LineReader {
  public:
-  explicit LineReader(std::string_view text) : text_(text) {}
+  explicit LineReader(std::string_view text) : Text(text) {}
 
   // The next line that is not blank; false at the end of the text.
   bool Next(std::string_view& line) {
-    while (position_ < text_.size()) {
-      std::size_t end = position_;
-      while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
-      line = Trim(text_.substr(position_, end - position_));
-      position_ = end;
+    while (Position < Text.size()) {
+      std::size_t end = Position;
+      while (end < Text.size() && Text[end] != '\n' && Text[end] != '\r') ++end;
+      line = Trim(Text.substr(Position, end - Position));
+      Position = end;
       // One line end: "\n", "\r\n" or a lone "\r".
-      if (position_ < text_.size() && text_[position_] == '\r') ++position_;
-      if (position_ < text_.size() && text_[position_] == '\n' && (position_ == end || text_[end] == '\r')) ++position_;
-      ++number_;
+      if (Position < Text.size() && Text[Position] == '\r') ++Position;
+      if (Position < Text.size() && Text[Position] == '\n' && (Position == end || Text[end] == '\r')) ++Position;
+      ++LineNumber;
       if (!line.empty()) return true;
     }
     return false;
   }
 
-  int32_t Number() const { return number_; }
+  int32_t Number() const { return LineNumber; }
 
  private:
-  std::string_view text_;
-  std::size_t position_ = 0;
-  int32_t number_ = 0;
+  std::string_view Text;
+  std::size_t Position = 0;
+  int32_t LineNumber = 0;
 };
 
 // A whole number of at most `limit`, digits only.

@@ -21,28 +21,28 @@ struct Tag {
 // processing instructions.
 class TagReader {
  public:
-  explicit TagReader(std::string_view text) : text_(text) {}
+  explicit TagReader(std::string_view text) : Text(text) {}
 
   // The next tag; false at the end of the text or on a tag left open
   // (Broken() tells which).
   bool Next(Tag& tag) {
     for (;;) {
-      const std::size_t open = text_.find('<', position_);
+      const std::size_t open = Text.find('<', Position);
       if (open == std::string_view::npos) return false;
-      if (text_.compare(open, 4, "<!--") == 0) {
+      if (Text.compare(open, 4, "<!--") == 0) {
         if (!SkipPast(open, "-->")) return false;
         continue;
       }
-      if (text_.compare(open, 2, "<?") == 0 || text_.compare(open, 2, "<!") == 0) {
+      if (Text.compare(open, 2, "<?") == 0 || Text.compare(open, 2, "<!") == 0) {
         if (!SkipPast(open, ">")) return false;
         continue;
       }
-      const std::size_t close = text_.find('>', open);
+      const std::size_t close = Text.find('>', open);
       if (close == std::string_view::npos) {
-        broken_ = open;
+        BrokenOffset = open;
         return false;
       }
-      std::string_view inside = text_.substr(open + 1, close - open - 1);
+      std::string_view inside = Text.substr(open + 1, close - open - 1);
       tag = Tag{};
       tag.Start = open;
       if (!inside.empty() && inside.front() == '/') {
@@ -60,41 +60,41 @@ class TagReader {
       }
       tag.Name = inside.substr(0, nameEnd);
       tag.Attributes = inside.substr(nameEnd);
-      position_ = close + 1;
+      Position = close + 1;
       return true;
     }
   }
 
   // The text between the end of the last tag and the next "<".
   std::string_view TextAfter() const {
-    const std::size_t open = text_.find('<', position_);
-    return text_.substr(position_, (open == std::string_view::npos ? text_.size() : open) - position_);
+    const std::size_t open = Text.find('<', Position);
+    return Text.substr(Position, (open == std::string_view::npos ? Text.size() : open) - Position);
   }
 
-  bool Broken() const { return broken_ != std::string_view::npos; }
-  std::size_t BrokenAt() const { return broken_; }
+  bool Broken() const { return BrokenOffset != std::string_view::npos; }
+  std::size_t BrokenAt() const { return BrokenOffset; }
 
   // The line (from 1) of offset `offset`.
   int32_t LineOf(std::size_t offset) const {
-    const std::size_t end = std::min(offset, text_.size());
-    return static_cast<int32_t>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(end), '\n')) +
+    const std::size_t end = std::min(offset, Text.size());
+    return static_cast<int32_t>(std::count(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(end), '\n')) +
            1;
   }
 
  private:
   bool SkipPast(std::size_t open, std::string_view end) {
-    const std::size_t found = text_.find(end, open);
+    const std::size_t found = Text.find(end, open);
     if (found == std::string_view::npos) {
-      broken_ = open;
+      BrokenOffset = open;
       return false;
     }
-    position_ = found + end.size();
+    Position = found + end.size();
     return true;
   }
 
-  std::string_view text_;
-  std::size_t position_ = 0;
-  std::size_t broken_ = std::string_view::npos;
+  std::string_view Text;
+  std::size_t Position = 0;
+  std::size_t BrokenOffset = std::string_view::npos;
 };
 
 std::string_view TrimText(std::string_view text) {

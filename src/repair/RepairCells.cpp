@@ -79,32 +79,32 @@ enum class Fairness { Fair, NotFair, Undecided };
 class RepairWork {
  public:
   RepairWork(const CellGrid& picture, const RepairOptions& options)
-      : options_(options), cells_(picture), clues_(CluesFromCells(picture)) {}
+      : Options(options), Picture(picture), Clues(CluesFromCells(picture)) {}
 
-  const CellGrid& Cells() const { return cells_; }
-  int64_t Checks() const { return checks_; }
-  bool Expired() const { return options_.Deadline && Clock::now() >= *options_.Deadline; }
+  const CellGrid& Cells() const { return Picture; }
+  int64_t Checks() const { return CheckCount; }
+  bool Expired() const { return Options.Deadline && Clock::now() >= *Options.Deadline; }
 
   void Flip(int32_t cell) {
-    int32_t& value = CheckedAt(cells_.Values, cell);
+    int32_t& value = CheckedAt(Picture.Values, cell);
     value = value == 1 ? 0 : 1;
-    const int32_t row = cell / cells_.Width;
-    const int32_t column = cell % cells_.Width;
-    clues_.Rows[ToSize(row)] = RunLengths(GridRow(cells_, row));
-    column_.resize(ToSize(cells_.Height));
-    for (int32_t y = 0; y < cells_.Height; ++y) {
-      column_[ToSize(y)] = cells_.Values[ToSize(y) * ToSize(cells_.Width) + ToSize(column)];
+    const int32_t row = cell / Picture.Width;
+    const int32_t column = cell % Picture.Width;
+    Clues.Rows[ToSize(row)] = RunLengths(GridRow(Picture, row));
+    ColumnCells.resize(ToSize(Picture.Height));
+    for (int32_t y = 0; y < Picture.Height; ++y) {
+      ColumnCells[ToSize(y)] = Picture.Values[ToSize(y) * ToSize(Picture.Width) + ToSize(column)];
     }
-    clues_.Columns[ToSize(column)] = RunLengths(std::span<const int32_t>(column_));
+    Clues.Columns[ToSize(column)] = RunLengths(std::span<const int32_t>(ColumnCells));
   }
 
   // How many cells line logic leaves open; with `cells`, which (ascending).
   int32_t LineOpen(std::vector<int32_t>* cells) {
-    const int32_t count = RunLineLogic(clues_, lineSolver_, cells ? &marks_ : nullptr);
+    const int32_t count = RunLineLogic(Clues, LineLogic, cells ? &Marks : nullptr);
     if (cells) {
       cells->clear();
-      for (std::size_t i = 0; i < marks_.size(); ++i) {
-        if (marks_[i] != 0) cells->push_back(static_cast<int32_t>(i));
+      for (std::size_t i = 0; i < Marks.size(); ++i) {
+        if (Marks[i] != 0) cells->push_back(static_cast<int32_t>(i));
       }
     }
     return count;
@@ -113,11 +113,11 @@ class RepairWork {
   // Whether the picture as it is now is fair. When it is not unique and
   // `differing` is given, it receives the cells where two solutions differ.
   Fairness Judge(std::vector<int32_t>* differing = nullptr) {
-    ++checks_;
-    if (options_.Rule == FairnessRule::LineLogicAlone) return LineOpen(nullptr) == 0 ? Fairness::Fair : Fairness::NotFair;
+    ++CheckCount;
+    if (Options.Rule == FairnessRule::LineLogicAlone) return LineOpen(nullptr) == 0 ? Fairness::Fair : Fairness::NotFair;
     SolveOptions solveOptions;
     solveOptions.Deadline = CheckDeadline();
-    const SolveResult result = SolvePuzzle(clues_, solveOptions);
+    const SolveResult result = SolvePuzzle(Clues, solveOptions);
     if (result.Outcome == Verdict::Unique) return Fairness::Fair;
     if (result.Outcome != Verdict::NotUnique) return Fairness::Undecided;
     if (differing) {
@@ -135,20 +135,20 @@ class RepairWork {
   // use up the repair's whole time: a check gets a tenth of what is left,
   // at least CheckTimeFloor, and counts as not fair when undecided by then.
   std::optional<Clock::time_point> CheckDeadline() const {
-    if (!options_.Deadline) return std::nullopt;
+    if (!Options.Deadline) return std::nullopt;
     const Clock::time_point now = Clock::now();
-    if (now >= *options_.Deadline) return options_.Deadline;
-    const Clock::duration share = std::max<Clock::duration>((*options_.Deadline - now) / 10, CheckTimeFloor);
-    return std::min(*options_.Deadline, now + share);
+    if (now >= *Options.Deadline) return Options.Deadline;
+    const Clock::duration share = std::max<Clock::duration>((*Options.Deadline - now) / 10, CheckTimeFloor);
+    return std::min(*Options.Deadline, now + share);
   }
 
-  const RepairOptions& options_;
-  CellGrid cells_;
-  PuzzleClues clues_;
-  LineSolver lineSolver_;
-  std::vector<int32_t> column_;
-  std::vector<uint8_t> marks_;
-  int64_t checks_ = 0;
+  const RepairOptions& Options;
+  CellGrid Picture;
+  PuzzleClues Clues;
+  LineSolver LineLogic;
+  std::vector<int32_t> ColumnCells;
+  std::vector<uint8_t> Marks;
+  int64_t CheckCount = 0;
 };
 
 // At most `limit` of `cells`, spread evenly over them.

@@ -23,20 +23,20 @@ LineOutcome LineSolver::SolveKnownLine(std::span<const int32_t> runs, std::span<
 LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<CellState> line) {
   const std::size_t n = line.size();
   const std::size_t k = runs.size();
-  lastWork_ = n + 1;
+  LastSolveWork = n + 1;
 
   // Counts of empty cells before each position, 0 to n: a run never
   // reaches past the line's end, and the cell past it (always empty, which
   // ends the last run) is mayBeEmpty's.
-  emptyBefore_.assign(n + 1, 0);
+  EmptyBefore.assign(n + 1, 0);
   int32_t filled = 0;
   int32_t empty = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    emptyBefore_[i] = empty;
+    EmptyBefore[i] = empty;
     if (line[i] == CellState::Filled) ++filled;
     if (line[i] == CellState::Empty) ++empty;
   }
-  emptyBefore_[n] = empty;
+  EmptyBefore[n] = empty;
   if (static_cast<std::size_t>(filled) + static_cast<std::size_t>(empty) == n) return SolveKnownLine(runs, line);
 
   if (k == 0) {
@@ -45,35 +45,35 @@ LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<CellState
     return LineOutcome::Consistent;
   }
 
-  // runStart_[j]: the left-most start of run j, each run followed by one
-  // empty cell; runStart_[k] is the length the runs need plus one.
-  runStart_.resize(k + 1);
+  // RunStart[j]: the left-most start of run j, each run followed by one
+  // empty cell; RunStart[k] is the length the runs need plus one.
+  RunStart.resize(k + 1);
   std::size_t need = 0;
   for (std::size_t j = 0; j < k; ++j) {
-    runStart_[j] = static_cast<int32_t>(need);
+    RunStart[j] = static_cast<int32_t>(need);
     if (runs[j] <= 0) return LineOutcome::Contradiction;
     need += static_cast<std::size_t>(runs[j]) + 1;
     if (need > n + 1) return LineOutcome::Contradiction;
   }
-  runStart_[k] = static_cast<int32_t>(need);
+  RunStart[k] = static_cast<int32_t>(need);
   const std::size_t slack = n + 1 - need;  // free cells: how far each run can move right
   const std::size_t band = slack + 1;
-  if (band > tableLimit_ / (k + 1)) return LineOutcome::Skipped;
+  if (band > TableLimit / (k + 1)) return LineOutcome::Skipped;
   const std::size_t entries = (k + 1) * band;
-  lastWork_ += 3 * entries;
+  LastSolveWork += 3 * entries;
 
-  const auto startOf = [&](std::size_t j) { return static_cast<std::size_t>(runStart_[j]); };
+  const auto startOf = [&](std::size_t j) { return static_cast<std::size_t>(RunStart[j]); };
   // Cell i may be empty (i == n: the cell past the end, always empty).
   const auto mayBeEmpty = [&](std::size_t i) { return i >= n || line[i] != CellState::Filled; };
   // Cells [a, b) may all be filled / may all be empty.
-  const auto mayFill = [&](std::size_t a, std::size_t b) { return emptyBefore_[b] == emptyBefore_[a]; };
+  const auto mayFill = [&](std::size_t a, std::size_t b) { return EmptyBefore[b] == EmptyBefore[a]; };
 
-  // forward_[j * band + d]: the cells before i = startOf(j) + d hold runs
+  // Forward[j * band + d]: the cells before i = startOf(j) + d hold runs
   // 0..j-1 exactly, and cell i - 1 (when there is one) is empty.
-  forward_.assign(entries, 0);
+  Forward.assign(entries, 0);
   for (std::size_t j = 0; j <= k; ++j) {
-    uint8_t* row = forward_.data() + j * band;
-    const uint8_t* previous = j > 0 ? forward_.data() + (j - 1) * band : nullptr;
+    uint8_t* row = Forward.data() + j * band;
+    const uint8_t* previous = j > 0 ? Forward.data() + (j - 1) * band : nullptr;
     const std::size_t base = startOf(j);
     for (std::size_t d = 0; d < band; ++d) {
       const std::size_t i = base + d;
@@ -91,14 +91,14 @@ LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<CellState
       row[d] = can ? 1 : 0;
     }
   }
-  if (forward_[k * band + slack] == 0) return LineOutcome::Contradiction;
+  if (Forward[k * band + slack] == 0) return LineOutcome::Contradiction;
 
-  // backward_[j * band + d]: the cells from i = startOf(j) + d to the cell
+  // Backward[j * band + d]: the cells from i = startOf(j) + d to the cell
   // past the end hold runs j..k-1 exactly.
-  backward_.assign(entries, 0);
+  Backward.assign(entries, 0);
   for (std::size_t jj = k + 1; jj-- > 0;) {
-    uint8_t* row = backward_.data() + jj * band;
-    const uint8_t* next = jj < k ? backward_.data() + (jj + 1) * band : nullptr;
+    uint8_t* row = Backward.data() + jj * band;
+    const uint8_t* next = jj < k ? Backward.data() + (jj + 1) * band : nullptr;
     const std::size_t base = startOf(jj);
     for (std::size_t dd = band; dd-- > 0;) {
       const std::size_t i = base + dd;
@@ -117,37 +117,37 @@ LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<CellState
   }
 
   // Gather what each cell can be.
-  canEmpty_.assign(n, 0);
-  fillCover_.assign(n + 1, 0);
+  CanEmpty.assign(n, 0);
+  FillCover.assign(n + 1, 0);
   for (std::size_t j = 0; j <= k; ++j) {
-    const uint8_t* forwardRow = forward_.data() + j * band;
-    const uint8_t* backwardRow = backward_.data() + j * band;
-    const uint8_t* backwardNext = j < k ? backward_.data() + (j + 1) * band : nullptr;
+    const uint8_t* forwardRow = Forward.data() + j * band;
+    const uint8_t* backwardRow = Backward.data() + j * band;
+    const uint8_t* backwardNext = j < k ? Backward.data() + (j + 1) * band : nullptr;
     const std::size_t base = startOf(j);
     for (std::size_t d = 0; d < band; ++d) {
       if (forwardRow[d] == 0) continue;
       const std::size_t i = base + d;
-      if (i > 0 && i <= n && backwardRow[d] != 0) canEmpty_[i - 1] = 1;
+      if (i > 0 && i <= n && backwardRow[d] != 0) CanEmpty[i - 1] = 1;
       if (backwardNext != nullptr && backwardNext[d] != 0) {
         const std::size_t end = i + static_cast<std::size_t>(runs[j]);
         if (mayFill(i, end) && mayBeEmpty(end)) {
-          ++fillCover_[i];
-          --fillCover_[end];
+          ++FillCover[i];
+          --FillCover[end];
         }
       }
     }
   }
 
   // The line changes only once every cell has a possible value.
-  settled_.resize(n);
+  Settled.resize(n);
   int32_t cover = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    cover += fillCover_[i];
+    cover += FillCover[i];
     const bool canFill = cover > 0;
-    const bool canBeEmpty = canEmpty_[i] != 0;
+    const bool canBeEmpty = CanEmpty[i] != 0;
     if (!canFill && !canBeEmpty) return LineOutcome::Contradiction;
-    settled_[i] = canFill && canBeEmpty ? line[i] : (canFill ? CellState::Filled : CellState::Empty);
+    Settled[i] = canFill && canBeEmpty ? line[i] : (canFill ? CellState::Filled : CellState::Empty);
   }
-  for (std::size_t i = 0; i < n; ++i) line[i] = settled_[i];
+  for (std::size_t i = 0; i < n; ++i) line[i] = Settled[i];
   return LineOutcome::Consistent;
 }

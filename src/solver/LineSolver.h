@@ -29,7 +29,7 @@ class LineSolver {
   // left to its crossing lines (and checked once every cell is known).
   static constexpr std::size_t DefaultTableLimit = std::size_t{1} << 25;
 
-  explicit LineSolver(std::size_t tableLimit = DefaultTableLimit) : tableLimit_(tableLimit) {}
+  explicit LineSolver(std::size_t tableLimit = DefaultTableLimit) : TableLimit(tableLimit) {}
 
   // Sets every cell of `line` that all placements of `runs` consistent with
   // the known cells agree on. On Contradiction the line is left as it was.
@@ -37,18 +37,18 @@ class LineSolver {
 
   // The work of the last call, in table entries plus cells: a measure of
   // time for callers that watch a deadline.
-  std::size_t LastWork() const { return lastWork_; }
+  std::size_t LastWork() const { return LastSolveWork; }
 
  private:
   LineOutcome SolveKnownLine(std::span<const int32_t> runs, std::span<const CellState> line);
 
-  std::size_t tableLimit_;
-  std::size_t lastWork_ = 0;
-  std::vector<uint8_t> forward_;
-  std::vector<uint8_t> backward_;
-  std::vector<int32_t> emptyBefore_;
-  std::vector<int32_t> fillCover_;
-  std::vector<uint8_t> canEmpty_;
-  std::vector<CellState> settled_;
-  std::vector<int32_t> runStart_;
+  std::size_t TableLimit;
+  std::size_t LastSolveWork = 0;
+  std::vector<uint8_t> Forward;
+  std::vector<uint8_t> Backward;
+  std::vector<int32_t> EmptyBefore;
+  std::vector<int32_t> FillCover;
+  std::vector<uint8_t> CanEmpty;
+  std::vector<CellState> Settled;
+  std::vector<int32_t> RunStart;
 };

@@ -88,7 +88,7 @@ CellState OtherState(CellState state) { return state == CellState::Filled ? Cell
 class Search {
  public:
   Search(const PuzzleClues& clues, const SolveOptions& options)
-      : clues_(clues), options_(options), lineSolver_(options.LineTableLimit) {}
+      : Clues(clues), Options(options), LineLogic(options.LineTableLimit) {}
 
   SolveResult Run();
 
@@ -132,10 +132,10 @@ class Search {
   };
 
   // Lines: rows 0..Height-1, then columns.
-  int32_t LineCount() const { return height_ + width_; }
-  int32_t RowLine(int32_t cell) const { return cell / width_; }
-  int32_t ColumnLine(int32_t cell) const { return height_ + cell % width_; }
-  CellState& Cell(int32_t cell) { return cells_[ToSize(cell)]; }
+  int32_t LineCount() const { return Height + Width; }
+  int32_t RowLine(int32_t cell) const { return cell / Width; }
+  int32_t ColumnLine(int32_t cell) const { return Height + cell % Width; }
+  CellState& Cell(int32_t cell) { return Cells[ToSize(cell)]; }
 
   // The state and its changes.
   void Prepare();
@@ -143,8 +143,8 @@ class Search {
   void ClearQueue();
   void Assign(int32_t cell, CellState value, int32_t exceptLine = -1);
   void UndoTo(std::size_t mark);
-  bool Interrupted() const { return interruption_ != Interruption::None; }
-  bool Stopped() const { return Interrupted() || done_; }
+  bool Interrupted() const { return InterruptedBy != Interruption::None; }
+  bool Stopped() const { return Interrupted() || Done; }
   bool ClockExpired();
 
   // Line logic.
@@ -180,100 +180,100 @@ class Search {
   void SortOutEitherCells(SolveResult& result);
   SolveResult ResultOf(Verdict verdict) const;
 
-  const PuzzleClues& clues_;
-  const SolveOptions& options_;
-  LineSolver lineSolver_;
-  int32_t width_ = 0;
-  int32_t height_ = 0;
+  const PuzzleClues& Clues;
+  const SolveOptions& Options;
+  LineSolver LineLogic;
+  int32_t Width = 0;
+  int32_t Height = 0;
 
-  std::vector<CellState> cells_;
-  std::vector<int32_t> trail_;
-  int32_t unknown_ = 0;
+  std::vector<CellState> Cells;
+  std::vector<int32_t> Trail;
+  int32_t UnknownCount = 0;
 
   // Dirty lines, first in first out, each at most once.
-  std::vector<int32_t> queue_;
-  std::vector<uint8_t> queued_;
-  std::size_t queueHead_ = 0;
-  std::size_t queueCount_ = 0;
+  std::vector<int32_t> Queue;
+  std::vector<uint8_t> Queued;
+  std::size_t QueueHead = 0;
+  std::size_t QueueCount = 0;
 
-  std::vector<CellState> lineBuffer_;
-  std::vector<LineMemo> memo_;
-  std::vector<std::pair<int32_t, CellState>> probeChanges_;
-  std::vector<std::pair<int32_t, CellState>> common_;
-  std::vector<Frame> frames_;
+  std::vector<CellState> LineBuffer;
+  std::vector<LineMemo> Memo;
+  std::vector<std::pair<int32_t, CellState>> ProbeChanges;
+  std::vector<std::pair<int32_t, CellState>> Common;
+  std::vector<Frame> Frames;
 
   // Cells to probe: the open cells of the lines that changed.
-  std::vector<int32_t> candidates_;
-  std::vector<int32_t> round_;
-  std::vector<uint32_t> lineStamp_;
-  std::vector<uint32_t> cellStamp_;
-  std::vector<int32_t> touchedLines_;
-  uint32_t stamp_ = 0;
+  std::vector<int32_t> Candidates;
+  std::vector<int32_t> Round;
+  std::vector<uint32_t> LineStamp;
+  std::vector<uint32_t> CellStamp;
+  std::vector<int32_t> TouchedLines;
+  uint32_t Stamp = 0;
 
   // At the root: how many cells each value of each cell set when probed.
-  std::vector<int32_t> rootFilledCount_;
-  std::vector<int32_t> rootEmptyCount_;
+  std::vector<int32_t> RootFilledCount;
+  std::vector<int32_t> RootEmptyCount;
 
   // The branch chosen by the last probing round.
-  int32_t bestCell_ = -1;
-  CellState bestFirst_ = CellState::Filled;
+  int32_t BestCell = -1;
+  CellState BestFirst = CellState::Filled;
 
-  Goal goal_ = Goal::KeepGoing;
-  bool done_ = false;
-  Interruption interruption_ = Interruption::None;
-  std::optional<Clock::time_point> deadline_;
-  std::size_t work_ = 0;
-  std::size_t nextClockCheck_ = ClockInterval;
-  std::size_t budgetEnd_ = NoBudget;
-  std::size_t rootWork_ = 0;  // the work of line logic and probing at the root
+  Goal CurrentGoal = Goal::KeepGoing;
+  bool Done = false;
+  Interruption InterruptedBy = Interruption::None;
+  std::optional<Clock::time_point> Deadline;
+  std::size_t Work = 0;
+  std::size_t NextClockCheck = ClockInterval;
+  std::size_t BudgetEnd = NoBudget;
+  std::size_t RootWork = 0;  // the work of line logic and probing at the root
 
-  bool probeInSearch_ = true;  // whether the search probes at each node
-  bool lineLogicAlone_ = false;
-  std::vector<uint8_t> first_;   // the first solution found
-  std::vector<uint8_t> found_;   // a solution other than first_
-  std::vector<uint8_t> second_;  // the first such solution, for the report
-  int32_t maxDepth_ = 0;
-  int64_t nodes_ = 0;
-  int64_t probes_ = 0;
+  bool ProbeInSearch = true;  // whether the search probes at each node
+  bool LineLogicAlone = false;
+  std::vector<uint8_t> First;   // the first solution found
+  std::vector<uint8_t> Found;   // a solution other than First
+  std::vector<uint8_t> Second;  // the first such solution, for the report
+  int32_t MaxDepth = 0;
+  int64_t Nodes = 0;
+  int64_t Probes = 0;
 
   // The cells open after probing at the root: their status, and those
   // still to settle in the order to try them.
-  std::vector<EitherStatus> status_;
-  std::vector<int32_t> pending_;
+  std::vector<EitherStatus> Status;
+  std::vector<int32_t> Pending;
 };
 
 void Search::Prepare() {
-  const std::size_t cellCount = ToSize(width_ * height_);
-  cells_.assign(cellCount, CellState::Unknown);
-  unknown_ = width_ * height_;
-  trail_.reserve(cellCount);
-  queue_.assign(ToSize(LineCount()), 0);
-  queued_.assign(ToSize(LineCount()), 0);
-  lineStamp_.assign(ToSize(LineCount()), 0);
-  cellStamp_.assign(cellCount, 0);
+  const std::size_t cellCount = ToSize(Width * Height);
+  Cells.assign(cellCount, CellState::Unknown);
+  UnknownCount = Width * Height;
+  Trail.reserve(cellCount);
+  Queue.assign(ToSize(LineCount()), 0);
+  Queued.assign(ToSize(LineCount()), 0);
+  LineStamp.assign(ToSize(LineCount()), 0);
+  CellStamp.assign(cellCount, 0);
   for (int32_t line = 0; line < LineCount(); ++line) MarkDirty(line);
 }
 
 void Search::MarkDirty(int32_t line) {
   const std::size_t index = ToSize(line);
-  if (queued_[index] != 0) return;
-  queued_[index] = 1;
-  queue_[(queueHead_ + queueCount_) % queue_.size()] = line;
-  ++queueCount_;
+  if (Queued[index] != 0) return;
+  Queued[index] = 1;
+  Queue[(QueueHead + QueueCount) % Queue.size()] = line;
+  ++QueueCount;
 }
 
 void Search::ClearQueue() {
-  while (queueCount_ > 0) {
-    queued_[ToSize(queue_[queueHead_])] = 0;
-    queueHead_ = (queueHead_ + 1) % queue_.size();
-    --queueCount_;
+  while (QueueCount > 0) {
+    Queued[ToSize(Queue[QueueHead])] = 0;
+    QueueHead = (QueueHead + 1) % Queue.size();
+    --QueueCount;
   }
 }
 
 void Search::Assign(int32_t cell, CellState value, int32_t exceptLine) {
   Cell(cell) = value;
-  trail_.push_back(cell);
-  --unknown_;
+  Trail.push_back(cell);
+  --UnknownCount;
   const int32_t row = RowLine(cell);
   const int32_t column = ColumnLine(cell);
   if (row != exceptLine) MarkDirty(row);
@@ -281,27 +281,27 @@ void Search::Assign(int32_t cell, CellState value, int32_t exceptLine) {
 }
 
 void Search::UndoTo(std::size_t mark) {
-  while (trail_.size() > mark) {
-    Cell(trail_.back()) = CellState::Unknown;
-    trail_.pop_back();
-    ++unknown_;
+  while (Trail.size() > mark) {
+    Cell(Trail.back()) = CellState::Unknown;
+    Trail.pop_back();
+    ++UnknownCount;
   }
 }
 
 // True once the try's work budget is spent or the deadline has passed; the
 // clock is read only every ClockInterval work units.
 bool Search::ClockExpired() {
-  if (work_ >= budgetEnd_) interruption_ = Interruption::Budget;
+  if (Work >= BudgetEnd) InterruptedBy = Interruption::Budget;
   if (Interrupted()) return true;
-  if (work_ < nextClockCheck_) return false;
-  nextClockCheck_ = work_ + ClockInterval;
-  if (deadline_ && Clock::now() >= *deadline_) interruption_ = Interruption::Deadline;
+  if (Work < NextClockCheck) return false;
+  NextClockCheck = Work + ClockInterval;
+  if (Deadline && Clock::now() >= *Deadline) InterruptedBy = Interruption::Deadline;
   return Interrupted();
 }
 
 // Sets the cells a remembered result set that are open now.
 void Search::ApplyMemo(const LineMemo& entry, uint64_t known, std::size_t first, std::size_t step, int32_t line) {
-  for (std::size_t i = 0; i < lineBuffer_.size(); ++i) {
+  for (std::size_t i = 0; i < LineBuffer.size(); ++i) {
     const uint64_t bit = uint64_t{1} << i;
     if ((known & bit) != 0) continue;
     const auto cell = static_cast<int32_t>(first + i * step);
@@ -314,45 +314,45 @@ void Search::ApplyMemo(const LineMemo& entry, uint64_t known, std::size_t first,
 // cells go through the memo first: probing meets the same line in the same
 // state again and again.
 bool Search::SolveLine(int32_t line) {
-  const bool isRow = line < height_;
-  const int32_t index = isRow ? line : line - height_;
-  const int32_t length = isRow ? width_ : height_;
-  const std::size_t first = isRow ? ToSize(index) * ToSize(width_) : ToSize(index);
-  const std::size_t step = isRow ? 1 : ToSize(width_);
-  lineBuffer_.resize(ToSize(length));
+  const bool isRow = line < Height;
+  const int32_t index = isRow ? line : line - Height;
+  const int32_t length = isRow ? Width : Height;
+  const std::size_t first = isRow ? ToSize(index) * ToSize(Width) : ToSize(index);
+  const std::size_t step = isRow ? 1 : ToSize(Width);
+  LineBuffer.resize(ToSize(length));
   uint64_t filled = 0;
   uint64_t empty = 0;
-  const bool memoised = !memo_.empty() && length <= 64;
-  for (std::size_t i = 0; i < lineBuffer_.size(); ++i) {
-    const CellState value = cells_[first + i * step];
-    lineBuffer_[i] = value;
+  const bool memoised = !Memo.empty() && length <= 64;
+  for (std::size_t i = 0; i < LineBuffer.size(); ++i) {
+    const CellState value = Cells[first + i * step];
+    LineBuffer[i] = value;
     if (memoised && value == CellState::Filled) filled |= uint64_t{1} << i;
     if (memoised && value == CellState::Empty) empty |= uint64_t{1} << i;
   }
   LineMemo* entry = nullptr;
   if (memoised) {
-    entry = &memo_[MixLineKey(filled, empty, line) & (memo_.size() - 1)];
+    entry = &Memo[MixLineKey(filled, empty, line) & (Memo.size() - 1)];
     if (entry->Line == line && entry->Filled == filled && entry->Empty == empty) {
-      work_ += lineBuffer_.size();
+      Work += LineBuffer.size();
       if (entry->Contradiction) return false;
       ApplyMemo(*entry, filled | empty, first, step, line);
       return true;
     }
   }
-  const RunList& runs = isRow ? clues_.Rows[ToSize(index)] : clues_.Columns[ToSize(index)];
-  const LineOutcome outcome = lineSolver_.Solve(runs, lineBuffer_);
-  work_ += lineSolver_.LastWork();
+  const RunList& runs = isRow ? Clues.Rows[ToSize(index)] : Clues.Columns[ToSize(index)];
+  const LineOutcome outcome = LineLogic.Solve(runs, LineBuffer);
+  Work += LineLogic.LastWork();
   if (outcome == LineOutcome::Skipped) return true;
   if (entry != nullptr) {
     *entry = LineMemo{filled, empty, 0, 0, line, outcome == LineOutcome::Contradiction};
   }
   if (outcome == LineOutcome::Contradiction) return false;
-  for (std::size_t i = 0; i < lineBuffer_.size(); ++i) {
+  for (std::size_t i = 0; i < LineBuffer.size(); ++i) {
     const std::size_t cell = first + i * step;
-    if (entry != nullptr && lineBuffer_[i] == CellState::Filled) entry->ResultFilled |= uint64_t{1} << i;
-    if (entry != nullptr && lineBuffer_[i] == CellState::Empty) entry->ResultEmpty |= uint64_t{1} << i;
-    if (cells_[cell] == CellState::Unknown && lineBuffer_[i] != CellState::Unknown) {
-      Assign(static_cast<int32_t>(cell), lineBuffer_[i], line);
+    if (entry != nullptr && LineBuffer[i] == CellState::Filled) entry->ResultFilled |= uint64_t{1} << i;
+    if (entry != nullptr && LineBuffer[i] == CellState::Empty) entry->ResultEmpty |= uint64_t{1} << i;
+    if (Cells[cell] == CellState::Unknown && LineBuffer[i] != CellState::Unknown) {
+      Assign(static_cast<int32_t>(cell), LineBuffer[i], line);
     }
   }
   return true;
@@ -361,15 +361,15 @@ bool Search::SolveLine(int32_t line) {
 // Line logic until no dirty line is left; false on a contradiction or when
 // the work was interrupted (Interrupted() tells which).
 bool Search::Propagate() {
-  while (queueCount_ > 0) {
+  while (QueueCount > 0) {
     if (ClockExpired()) {
       ClearQueue();
       return false;
     }
-    const int32_t line = queue_[queueHead_];
-    queueHead_ = (queueHead_ + 1) % queue_.size();
-    --queueCount_;
-    queued_[ToSize(line)] = 0;
+    const int32_t line = Queue[QueueHead];
+    QueueHead = (QueueHead + 1) % Queue.size();
+    --QueueCount;
+    Queued[ToSize(line)] = 0;
     if (!SolveLine(line)) {
       ClearQueue();
       return false;
@@ -379,50 +379,50 @@ bool Search::Propagate() {
 }
 
 void Search::RecordSolution() {
-  std::vector<uint8_t> solution(cells_.size());
-  for (std::size_t i = 0; i < cells_.size(); ++i) solution[i] = cells_[i] == CellState::Filled ? 1 : 0;
-  if (first_.empty()) {
-    first_ = std::move(solution);
-    if (goal_ == Goal::AnySolution) done_ = true;
+  std::vector<uint8_t> solution(Cells.size());
+  for (std::size_t i = 0; i < Cells.size(); ++i) solution[i] = Cells[i] == CellState::Filled ? 1 : 0;
+  if (First.empty()) {
+    First = std::move(solution);
+    if (CurrentGoal == Goal::AnySolution) Done = true;
     return;
   }
-  if (solution == first_) return;
+  if (solution == First) return;
   // A second solution settles the question whatever the goal.
-  found_ = std::move(solution);
-  done_ = true;
+  Found = std::move(solution);
+  Done = true;
 }
 
 // The open cells of every line that holds a cell set since trail position
-// `since`, into candidates_.
+// `since`, into Candidates.
 void Search::CollectCandidates(std::size_t since) {
-  ++stamp_;
-  touchedLines_.clear();
-  for (std::size_t t = since; t < trail_.size(); ++t) {
-    for (const int32_t line : {RowLine(trail_[t]), ColumnLine(trail_[t])}) {
-      if (lineStamp_[ToSize(line)] == stamp_) continue;
-      lineStamp_[ToSize(line)] = stamp_;
-      touchedLines_.push_back(line);
+  ++Stamp;
+  TouchedLines.clear();
+  for (std::size_t t = since; t < Trail.size(); ++t) {
+    for (const int32_t line : {RowLine(Trail[t]), ColumnLine(Trail[t])}) {
+      if (LineStamp[ToSize(line)] == Stamp) continue;
+      LineStamp[ToSize(line)] = Stamp;
+      TouchedLines.push_back(line);
     }
   }
-  candidates_.clear();
-  for (const int32_t line : touchedLines_) {
-    const bool isRow = line < height_;
-    const int32_t index = isRow ? line : line - height_;
-    const int32_t length = isRow ? width_ : height_;
+  Candidates.clear();
+  for (const int32_t line : TouchedLines) {
+    const bool isRow = line < Height;
+    const int32_t index = isRow ? line : line - Height;
+    const int32_t length = isRow ? Width : Height;
     for (int32_t i = 0; i < length; ++i) {
-      const int32_t cell = isRow ? index * width_ + i : i * width_ + index;
-      if (Cell(cell) != CellState::Unknown || cellStamp_[ToSize(cell)] == stamp_) continue;
-      cellStamp_[ToSize(cell)] = stamp_;
-      candidates_.push_back(cell);
+      const int32_t cell = isRow ? index * Width + i : i * Width + index;
+      if (Cell(cell) != CellState::Unknown || CellStamp[ToSize(cell)] == Stamp) continue;
+      CellStamp[ToSize(cell)] = Stamp;
+      Candidates.push_back(cell);
     }
   }
-  std::sort(candidates_.begin(), candidates_.end());
+  std::sort(Candidates.begin(), Candidates.end());
 }
 
 void Search::CollectEveryOpenCell() {
-  candidates_.clear();
-  for (std::size_t i = 0; i < cells_.size(); ++i) {
-    if (cells_[i] == CellState::Unknown) candidates_.push_back(static_cast<int32_t>(i));
+  Candidates.clear();
+  for (std::size_t i = 0; i < Cells.size(); ++i) {
+    if (Cells[i] == CellState::Unknown) Candidates.push_back(static_cast<int32_t>(i));
   }
 }
 
@@ -431,13 +431,13 @@ void Search::CollectEveryOpenCell() {
 // settled (or refuted) by line logic soon.
 int32_t Search::BranchCellOfTightestRow() const {
   int32_t best = -1;
-  int32_t bestOpen = width_ + 1;
-  for (int32_t row = 0; row < height_; ++row) {
-    const std::size_t rowStart = ToSize(row) * ToSize(width_);
+  int32_t bestOpen = Width + 1;
+  for (int32_t row = 0; row < Height; ++row) {
+    const std::size_t rowStart = ToSize(row) * ToSize(Width);
     int32_t open = 0;
     int32_t first = -1;
-    for (int32_t x = 0; x < width_; ++x) {
-      if (cells_[rowStart + ToSize(x)] != CellState::Unknown) continue;
+    for (int32_t x = 0; x < Width; ++x) {
+      if (Cells[rowStart + ToSize(x)] != CellState::Unknown) continue;
       if (first < 0) first = static_cast<int32_t>(rowStart) + x;
       ++open;
     }
@@ -456,8 +456,8 @@ bool Search::TryValue(int32_t cell, CellState value, bool& works) {
   Assign(cell, value);
   works = Propagate();
   if (Interrupted()) return false;
-  if (works && unknown_ == 0) RecordSolution();
-  return !done_;
+  if (works && UnknownCount == 0) RecordSolution();
+  return !Done;
 }
 
 // Tries `cell` both ways, with line logic after each try. A value that
@@ -465,9 +465,9 @@ bool Search::TryValue(int32_t cell, CellState value, bool& works) {
 // values set alike are set. Keeps the cell whose two tries set the most
 // cells (the product of the two counts) as the best branch.
 Search::ProbeOutcome Search::ProbeCell(int32_t cell, int32_t depth, int64_t& bestScore) {
-  ++probes_;
-  maxDepth_ = std::max(maxDepth_, depth + 1);
-  const std::size_t mark = trail_.size();
+  ++Probes;
+  MaxDepth = std::max(MaxDepth, depth + 1);
+  const std::size_t mark = Trail.size();
   const auto stop = [&] {
     UndoTo(mark);
     return ProbeOutcome::Stopped;
@@ -475,19 +475,19 @@ Search::ProbeOutcome Search::ProbeCell(int32_t cell, int32_t depth, int64_t& bes
 
   bool filledWorks = false;
   if (!TryValue(cell, CellState::Filled, filledWorks)) return stop();
-  probeChanges_.clear();
-  for (std::size_t i = mark + 1; i < trail_.size(); ++i) {
-    probeChanges_.emplace_back(trail_[i], Cell(trail_[i]));
+  ProbeChanges.clear();
+  for (std::size_t i = mark + 1; i < Trail.size(); ++i) {
+    ProbeChanges.emplace_back(Trail[i], Cell(Trail[i]));
   }
-  const std::size_t filledCount = trail_.size() - mark;
+  const std::size_t filledCount = Trail.size() - mark;
   UndoTo(mark);
 
   bool emptyWorks = false;
   if (!TryValue(cell, CellState::Empty, emptyWorks)) return stop();
-  const std::size_t emptyCount = trail_.size() - mark;
-  if (depth == 0 && !rootFilledCount_.empty()) {
-    rootFilledCount_[ToSize(cell)] = filledWorks ? static_cast<int32_t>(filledCount) : -1;
-    rootEmptyCount_[ToSize(cell)] = emptyWorks ? static_cast<int32_t>(emptyCount) : -1;
+  const std::size_t emptyCount = Trail.size() - mark;
+  if (depth == 0 && !RootFilledCount.empty()) {
+    RootFilledCount[ToSize(cell)] = filledWorks ? static_cast<int32_t>(filledCount) : -1;
+    RootEmptyCount[ToSize(cell)] = emptyWorks ? static_cast<int32_t>(emptyCount) : -1;
   }
 
   if (!filledWorks && !emptyWorks) {
@@ -495,10 +495,10 @@ Search::ProbeOutcome Search::ProbeCell(int32_t cell, int32_t depth, int64_t& bes
     return ProbeOutcome::NoSolution;
   }
   if (!filledWorks) return ProbeOutcome::Settled;  // the empty try stands
-  common_.clear();
+  Common.clear();
   if (emptyWorks) {
-    for (const auto& change : probeChanges_) {
-      if (Cell(change.first) == change.second) common_.push_back(change);
+    for (const auto& change : ProbeChanges) {
+      if (Cell(change.first) == change.second) Common.push_back(change);
     }
   }
   UndoTo(mark);
@@ -506,16 +506,16 @@ Search::ProbeOutcome Search::ProbeCell(int32_t cell, int32_t depth, int64_t& bes
     Assign(cell, CellState::Filled);
     return Propagate() ? ProbeOutcome::Settled : ProbeOutcome::NoSolution;
   }
-  if (!common_.empty()) {
-    for (const auto& [other, value] : common_) Assign(other, value);
+  if (!Common.empty()) {
+    for (const auto& [other, value] : Common) Assign(other, value);
     // Every probe starts from a state line logic has finished with.
     if (!Propagate()) return ProbeOutcome::NoSolution;
   }
   const int64_t score = static_cast<int64_t>(filledCount) * static_cast<int64_t>(emptyCount);
   if (score > bestScore) {
     bestScore = score;
-    bestCell_ = cell;
-    bestFirst_ = filledCount <= emptyCount ? CellState::Filled : CellState::Empty;
+    BestCell = cell;
+    BestFirst = filledCount <= emptyCount ? CellState::Filled : CellState::Empty;
   }
   return ProbeOutcome::Open;
 }
@@ -523,7 +523,7 @@ Search::ProbeOutcome Search::ProbeCell(int32_t cell, int32_t depth, int64_t& bes
 // Probing until a round changes nothing. The first round tries every open
 // cell (`everyCell`) or those in lines changed since trail position
 // `since`; each later round those in lines the round before changed.
-// Leaves the best branch cell of the last round in bestCell_ (unchanged
+// Leaves the best branch cell of the last round in BestCell (unchanged
 // when nothing was tried). False when the node has no solution or the
 // search stopped (interrupted, or a solution ended it).
 bool Search::ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell) {
@@ -532,17 +532,17 @@ bool Search::ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell) {
   } else {
     CollectCandidates(since);
   }
-  while (!candidates_.empty() && unknown_ > 0) {
-    round_.swap(candidates_);
-    const std::size_t roundMark = trail_.size();
-    bestCell_ = -1;
+  while (!Candidates.empty() && UnknownCount > 0) {
+    Round.swap(Candidates);
+    const std::size_t roundMark = Trail.size();
+    BestCell = -1;
     int64_t bestScore = -1;
-    for (const int32_t cell : round_) {
+    for (const int32_t cell : Round) {
       if (Cell(cell) != CellState::Unknown) continue;
       const ProbeOutcome outcome = ProbeCell(cell, depth, bestScore);
       if (outcome == ProbeOutcome::NoSolution || outcome == ProbeOutcome::Stopped) return false;
     }
-    if (trail_.size() == roundMark) break;
+    if (Trail.size() == roundMark) break;
     CollectCandidates(roundMark);
   }
   return true;
@@ -552,28 +552,28 @@ bool Search::ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell) {
 // On a branch, pushes its frame and sets the first value to try (line
 // logic still to run) and returns true.
 bool Search::VisitNode(int32_t depth, std::size_t& nodeMark) {
-  ++nodes_;
-  maxDepth_ = std::max(maxDepth_, depth);
-  if (unknown_ == 0) {
+  ++Nodes;
+  MaxDepth = std::max(MaxDepth, depth);
+  if (UnknownCount == 0) {
     RecordSolution();
     return false;
   }
-  if (!probeInSearch_) {
-    bestCell_ = -1;
+  if (!ProbeInSearch) {
+    BestCell = -1;
   } else if (!ProbeToFixpoint(depth, nodeMark, false)) {
     return false;
   }
-  if (unknown_ == 0) {
+  if (UnknownCount == 0) {
     RecordSolution();
     return false;
   }
-  int32_t cell = bestCell_;
+  int32_t cell = BestCell;
   if (cell < 0 || Cell(cell) != CellState::Unknown) cell = BranchCellOfTightestRow();
   // Once a first solution is known, its value first: a search for another
   // solution then stays near it, where another one is most often found.
-  const CellState value = first_.empty() ? bestFirst_ : StateOfBit(first_[ToSize(cell)]);
-  nodeMark = trail_.size();
-  frames_.push_back(Frame{cell, OtherState(value), nodeMark});
+  const CellState value = First.empty() ? BestFirst : StateOfBit(First[ToSize(cell)]);
+  nodeMark = Trail.size();
+  Frames.push_back(Frame{cell, OtherState(value), nodeMark});
   Assign(cell, value);
   return true;
 }
@@ -582,11 +582,11 @@ bool Search::VisitNode(int32_t depth, std::size_t& nodeMark) {
 // into it. False when none is left (the state is then as the search found
 // it) or the search stopped.
 bool Search::NextBranch(std::size_t base, std::size_t& nodeMark) {
-  while (frames_.size() > base) {
-    Frame& frame = frames_.back();
+  while (Frames.size() > base) {
+    Frame& frame = Frames.back();
     UndoTo(frame.Mark);
     if (frame.Remaining == CellState::Unknown) {
-      frames_.pop_back();
+      Frames.pop_back();
       continue;
     }
     const CellState value = frame.Remaining;
@@ -601,17 +601,17 @@ bool Search::NextBranch(std::size_t base, std::size_t& nodeMark) {
 
 // Depth-first search from the current state, without recursion (a large
 // picture can need a deep search), probing at every node when
-// probeInSearch_ says so. `entryMark` is
+// ProbeInSearch says so. `entryMark` is
 // the trail position from which the current state is new to probing.
 // Returns with the state as it found it when the subtree is exhausted; when
 // it stops early the caller undoes.
 void Search::Explore(int32_t baseDepth, std::size_t entryMark) {
-  const std::size_t base = frames_.size();
+  const std::size_t base = Frames.size();
   std::size_t nodeMark = entryMark;
   bool enter = true;
   while (!Stopped()) {
     if (enter) {
-      const int32_t depth = baseDepth + static_cast<int32_t>(frames_.size() - base);
+      const int32_t depth = baseDepth + static_cast<int32_t>(Frames.size() - base);
       if (VisitNode(depth, nodeMark)) {
         enter = Propagate();
         continue;
@@ -621,25 +621,25 @@ void Search::Explore(int32_t baseDepth, std::size_t entryMark) {
     enter = NextBranch(base, nodeMark);
     if (!enter) break;
   }
-  frames_.resize(base);
+  Frames.resize(base);
 }
 
 // A search from the current state within `budget` work units, probing at
 // every node or not; leaves the state as it found it.
 Search::TryOutcome Search::SearchWithin(std::size_t budget, bool probing, int32_t baseDepth, std::size_t entryMark) {
-  const std::size_t mark = trail_.size();
-  done_ = false;
-  budgetEnd_ = budget > NoBudget - work_ ? NoBudget : work_ + budget;
-  probeInSearch_ = probing;
+  const std::size_t mark = Trail.size();
+  Done = false;
+  BudgetEnd = budget > NoBudget - Work ? NoBudget : Work + budget;
+  ProbeInSearch = probing;
   Explore(baseDepth, entryMark);
   UndoTo(mark);
-  probeInSearch_ = true;
-  budgetEnd_ = NoBudget;
-  const bool found = done_;
-  done_ = false;
+  ProbeInSearch = true;
+  BudgetEnd = NoBudget;
+  const bool found = Done;
+  Done = false;
   if (found) return TryOutcome::Found;
-  if (interruption_ == Interruption::Budget) {
-    interruption_ = Interruption::None;
+  if (InterruptedBy == Interruption::Budget) {
+    InterruptedBy = Interruption::None;
     return TryOutcome::OutOfBudget;
   }
   return Interrupted() ? TryOutcome::Deadline : TryOutcome::Impossible;
@@ -659,15 +659,15 @@ Search::TryOutcome Search::SearchInRounds(std::size_t budget, int32_t baseDepth,
 // a long run, and every restart would walk its beginning again. False when
 // there is none or the search was interrupted.
 bool Search::FindFirstSolution() {
-  const std::size_t rootMark = trail_.size();
-  goal_ = Goal::AnySolution;
-  const int32_t rootBestCell = bestCell_;
-  const CellState rootBestFirst = bestFirst_;
+  const std::size_t rootMark = Trail.size();
+  CurrentGoal = Goal::AnySolution;
+  const int32_t rootBestCell = BestCell;
+  const CellState rootBestFirst = BestFirst;
   const TryOutcome plain = SearchWithin(FirstTryBudget, false, 0, rootMark);
   if (plain != TryOutcome::OutOfBudget) return plain == TryOutcome::Found;
   // The root is not probed again: its branch is the one probing chose.
-  bestCell_ = rootBestCell;
-  bestFirst_ = rootBestFirst;
+  BestCell = rootBestCell;
+  BestFirst = rootBestFirst;
   return SearchWithin(NoBudget, true, 0, rootMark) == TryOutcome::Found;
 }
 
@@ -675,35 +675,35 @@ bool Search::FindFirstSolution() {
 // whose other value set the fewest cells when probed first, as a loose
 // cell is the likeliest to go either way.
 void Search::ListOpenCells() {
-  status_.assign(cells_.size(), EitherStatus::Fixed);
-  pending_.clear();
-  for (std::size_t i = 0; i < cells_.size(); ++i) {
-    if (cells_[i] != CellState::Unknown) continue;
-    status_[i] = EitherStatus::Open;
-    pending_.push_back(static_cast<int32_t>(i));
+  Status.assign(Cells.size(), EitherStatus::Fixed);
+  Pending.clear();
+  for (std::size_t i = 0; i < Cells.size(); ++i) {
+    if (Cells[i] != CellState::Unknown) continue;
+    Status[i] = EitherStatus::Open;
+    Pending.push_back(static_cast<int32_t>(i));
   }
   const auto otherCount = [&](int32_t cell) {
     const std::size_t i = ToSize(cell);
-    return first_[i] == 1 ? rootEmptyCount_[i] : rootFilledCount_[i];
+    return First[i] == 1 ? RootEmptyCount[i] : RootFilledCount[i];
   };
-  std::stable_sort(pending_.begin(), pending_.end(),
+  std::stable_sort(Pending.begin(), Pending.end(),
                    [&](int32_t a, int32_t b) { return otherCount(a) < otherCount(b); });
 }
 
 // A solution other than the first shows every cell in which it differs.
 void Search::NoteSolution(const std::vector<uint8_t>& solution) {
-  if (second_.empty()) second_ = solution;
+  if (Second.empty()) Second = solution;
   for (std::size_t i = 0; i < solution.size(); ++i) {
-    if (solution[i] != first_[i]) status_[i] = EitherStatus::Either;
+    if (solution[i] != First[i]) Status[i] = EitherStatus::Either;
   }
 }
 
 // Gives `cell` the value the first solution does not give it and searches
 // for a solution so, within `budget` work units.
 Search::TryOutcome Search::TryOtherValue(int32_t cell, std::size_t budget) {
-  const std::size_t mark = trail_.size();
-  found_.clear();
-  Assign(cell, OtherState(StateOfBit(first_[ToSize(cell)])));
+  const std::size_t mark = Trail.size();
+  Found.clear();
+  Assign(cell, OtherState(StateOfBit(First[ToSize(cell)])));
   TryOutcome outcome = TryOutcome::Impossible;
   if (Propagate()) {
     outcome = SearchInRounds(budget, 1, mark);
@@ -718,15 +718,15 @@ Search::TryOutcome Search::TryOtherValue(int32_t cell, std::size_t budget) {
 // rest, and probing at the root may settle more (or meet another
 // solution). False when interrupted.
 bool Search::FixCell(int32_t cell) {
-  status_[ToSize(cell)] = EitherStatus::Fixed;
-  const std::size_t mark = trail_.size();
-  done_ = false;
-  found_.clear();
-  Assign(cell, StateOfBit(first_[ToSize(cell)]));
+  Status[ToSize(cell)] = EitherStatus::Fixed;
+  const std::size_t mark = Trail.size();
+  Done = false;
+  Found.clear();
+  Assign(cell, StateOfBit(First[ToSize(cell)]));
   // Never a contradiction: the first solution fits every fixed cell.
   if (Propagate()) ProbeToFixpoint(0, mark, false);
-  if (!found_.empty()) NoteSolution(found_);
-  done_ = false;
+  if (!Found.empty()) NoteSolution(Found);
+  Done = false;
   return !Interrupted();
 }
 
@@ -735,26 +735,26 @@ bool Search::FixCell(int32_t cell) {
 // `stopAtSecond`, stops at the first solution other than the first. False
 // when interrupted; the cells not settled stay pending.
 bool Search::SettleOpenCells(bool stopAtSecond) {
-  std::size_t budget = std::max(FirstTryBudget, rootWork_);
+  std::size_t budget = std::max(FirstTryBudget, RootWork);
   std::vector<int32_t> postponed;
-  while (!pending_.empty()) {
+  while (!Pending.empty()) {
     postponed.clear();
-    for (std::size_t next = 0; next < pending_.size(); ++next) {
-      const int32_t cell = pending_[next];
+    for (std::size_t next = 0; next < Pending.size(); ++next) {
+      const int32_t cell = Pending[next];
       const std::size_t i = ToSize(cell);
-      if (cells_[i] != CellState::Unknown || status_[i] == EitherStatus::Either) continue;
-      const bool stop = stopAtSecond && !second_.empty();
+      if (Cells[i] != CellState::Unknown || Status[i] == EitherStatus::Either) continue;
+      const bool stop = stopAtSecond && !Second.empty();
       const TryOutcome outcome = stop ? TryOutcome::Deadline : TryOtherValue(cell, budget);
-      if (outcome == TryOutcome::Found) NoteSolution(found_);
+      if (outcome == TryOutcome::Found) NoteSolution(Found);
       if (outcome == TryOutcome::OutOfBudget) postponed.push_back(cell);
       if (outcome == TryOutcome::Impossible && FixCell(cell)) continue;
       if (outcome == TryOutcome::Deadline || Interrupted()) {
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(next));
-        pending_.insert(pending_.end(), postponed.begin(), postponed.end());
+        Pending.erase(Pending.begin(), Pending.begin() + static_cast<std::ptrdiff_t>(next));
+        Pending.insert(Pending.end(), postponed.begin(), postponed.end());
         return stop;
       }
     }
-    pending_.swap(postponed);
+    Pending.swap(postponed);
     budget = budget > NoBudget / 2 ? NoBudget : budget * 2;
   }
   return true;
@@ -764,41 +764,41 @@ bool Search::SettleOpenCells(bool stopAtSecond) {
 // solution does not give it, and a search looks for a solution so. None
 // found: the cell is fixed, and stays set for the cells after it.
 Verdict Search::FindSecondSolution() {
-  goal_ = Goal::OtherSolution;
+  CurrentGoal = Goal::OtherSolution;
   ListOpenCells();
-  if (!found_.empty()) {
-    NoteSolution(found_);
+  if (!Found.empty()) {
+    NoteSolution(Found);
   } else {
     SettleOpenCells(true);
   }
-  if (!second_.empty()) return Verdict::NotUnique;
+  if (!Second.empty()) return Verdict::NotUnique;
   return Interrupted() ? Verdict::Undecided : Verdict::Unique;
 }
 
 // Line logic alone, then probing at the root (which may meet solutions on
 // the way), then a first and a second solution.
 Verdict Search::DecideVerdict() {
-  deadline_ = options_.Deadline;
+  Deadline = Options.Deadline;
   const bool consistent = Propagate();
   if (Interrupted()) return Verdict::Undecided;
-  if (!consistent || unknown_ == 0) {
-    lineLogicAlone_ = true;
+  if (!consistent || UnknownCount == 0) {
+    LineLogicAlone = true;
     if (!consistent) return Verdict::NoSolution;
     RecordSolution();
     return Verdict::Unique;
   }
   // From here on the same lines come back in the same states: remember
   // short lines' results.
-  if (std::min(width_, height_) <= 64) memo_.resize(LineMemoSize(width_ * height_));
-  rootFilledCount_.assign(cells_.size(), 0);
-  rootEmptyCount_.assign(cells_.size(), 0);
+  if (std::min(Width, Height) <= 64) Memo.resize(LineMemoSize(Width * Height));
+  RootFilledCount.assign(Cells.size(), 0);
+  RootEmptyCount.assign(Cells.size(), 0);
   const bool rootConsistent = ProbeToFixpoint(0, 0, true);
-  rootWork_ = work_;
+  RootWork = Work;
   if (Interrupted()) return Verdict::Undecided;
-  if (found_.empty()) {
+  if (Found.empty()) {
     if (!rootConsistent) return Verdict::NoSolution;
-    if (unknown_ == 0) RecordSolution();
-    if (first_.empty() && !FindFirstSolution()) {
+    if (UnknownCount == 0) RecordSolution();
+    if (First.empty() && !FindFirstSolution()) {
       return Interrupted() ? Verdict::Undecided : Verdict::NoSolution;
     }
   }
@@ -809,53 +809,53 @@ Verdict Search::DecideVerdict() {
 // time, which gives the exact set of cells that go either way (or those
 // found so far, and the cells still open).
 void Search::SortOutEitherCells(SolveResult& result) {
-  interruption_ = Interruption::None;
-  deadline_ = options_.Deadline;
-  if (options_.EitherCellsBudget) deadline_ = Clock::now() + *options_.EitherCellsBudget;
+  InterruptedBy = Interruption::None;
+  Deadline = Options.Deadline;
+  if (Options.EitherCellsBudget) Deadline = Clock::now() + *Options.EitherCellsBudget;
   SettleOpenCells(false);
-  for (std::size_t i = 0; i < cells_.size(); ++i) {
+  for (std::size_t i = 0; i < Cells.size(); ++i) {
     // Cells that line logic set after others were fixed are fixed too.
-    if (status_[i] == EitherStatus::Open && cells_[i] != CellState::Unknown) status_[i] = EitherStatus::Fixed;
-    if (status_[i] == EitherStatus::Either) ++result.EitherCount;
-    if (status_[i] == EitherStatus::Open) ++result.OpenCount;
+    if (Status[i] == EitherStatus::Open && Cells[i] != CellState::Unknown) Status[i] = EitherStatus::Fixed;
+    if (Status[i] == EitherStatus::Either) ++result.EitherCount;
+    if (Status[i] == EitherStatus::Open) ++result.OpenCount;
   }
-  result.CellStatus = status_;
+  result.CellStatus = Status;
 }
 
 SolveResult Search::ResultOf(Verdict verdict) const {
   SolveResult result;
   result.Outcome = verdict;
-  result.LineLogicAlone = lineLogicAlone_;
-  result.SearchNodes = std::max<int64_t>(nodes_, 1);
-  result.Probes = probes_;
-  result.GuessDepth = maxDepth_;
-  result.First = first_;
-  if (verdict == Verdict::NotUnique) result.Second = second_;
+  result.LineLogicAlone = LineLogicAlone;
+  result.SearchNodes = std::max<int64_t>(Nodes, 1);
+  result.Probes = Probes;
+  result.GuessDepth = MaxDepth;
+  result.First = First;
+  if (verdict == Verdict::NotUnique) result.Second = Second;
   return result;
 }
 
 SolveResult Search::Run() {
-  const std::string problem = ProblemWithClues(clues_);
+  const std::string problem = ProblemWithClues(Clues);
   if (!problem.empty()) {
     SolveResult result;
     result.Outcome = Verdict::NoSolution;
     result.Problem = problem;
     return result;
   }
-  width_ = clues_.Width;
-  height_ = clues_.Height;
-  if (width_ == 0 || height_ == 0) {
-    lineLogicAlone_ = true;
+  Width = Clues.Width;
+  Height = Clues.Height;
+  if (Width == 0 || Height == 0) {
+    LineLogicAlone = true;
     SolveResult result = ResultOf(Verdict::Unique);
     result.SearchNodes = 0;
-    if (options_.OnVerdict) options_.OnVerdict(result);
+    if (Options.OnVerdict) Options.OnVerdict(result);
     return result;
   }
   Prepare();
   const Verdict verdict = DecideVerdict();
   SolveResult result = ResultOf(verdict);
-  if (options_.OnVerdict) options_.OnVerdict(result);
-  if (verdict == Verdict::NotUnique && options_.FindEitherCells) SortOutEitherCells(result);
+  if (Options.OnVerdict) Options.OnVerdict(result);
+  if (verdict == Verdict::NotUnique && Options.FindEitherCells) SortOutEitherCells(result);
   return result;
 }
 

@@ -80,7 +80,7 @@ void ExpectAnswer(const PuzzleClues& clues, const SolveResult& result, const std
 // each row's clue, pruning on column prefixes.
 class Enumerator {
  public:
-  Enumerator(const PuzzleClues& clues, std::size_t cap) : clues_(clues), cap_(cap) {
+  Enumerator(const PuzzleClues& clues, std::size_t cap) : Clues(clues), Cap(cap) {
     const int32_t w = clues.Width;
     for (int32_t y = 0; y < clues.Height; ++y) {
       std::vector<uint32_t> fits;
@@ -89,24 +89,24 @@ class Enumerator {
           fits.push_back(row);
         }
       }
-      candidates_.push_back(fits);
+      Candidates.push_back(fits);
     }
   }
 
   std::vector<Bits> All() {
-    rows_.clear();
-    solutions_.clear();
+    Rows.clear();
+    Solutions.clear();
     Step(0);
-    return solutions_;
+    return Solutions;
   }
 
  private:
-  // True when the first rows_.size() rows can still begin every column.
+  // True when the first Rows.size() rows can still begin every column.
   bool ColumnsCanContinue(bool complete) const {
-    for (int32_t x = 0; x < clues_.Width; ++x) {
+    for (int32_t x = 0; x < Clues.Width; ++x) {
       RunList done;
       int32_t open = 0;
-      for (const uint32_t row : rows_) {
+      for (const uint32_t row : Rows) {
         if ((row >> x) & 1u) {
           ++open;
         } else if (open > 0) {
@@ -114,7 +114,7 @@ class Enumerator {
           open = 0;
         }
       }
-      const RunList& clue = clues_.Columns[static_cast<std::size_t>(x)];
+      const RunList& clue = Clues.Columns[static_cast<std::size_t>(x)];
       if (complete) {
         if (open > 0) done.push_back(open);
         if (done != clue) return false;
@@ -127,30 +127,30 @@ class Enumerator {
   }
 
   void Step(std::size_t y) {
-    if (solutions_.size() >= cap_) return;
-    const bool complete = y == candidates_.size();
+    if (Solutions.size() >= Cap) return;
+    const bool complete = y == Candidates.size();
     if (!ColumnsCanContinue(complete)) return;
     if (complete) {
       Bits grid;
-      for (const uint32_t row : rows_) {
-        const Bits bits = BitsOfCode(clues_.Width, row);
+      for (const uint32_t row : Rows) {
+        const Bits bits = BitsOfCode(Clues.Width, row);
         grid.insert(grid.end(), bits.begin(), bits.end());
       }
-      solutions_.push_back(grid);
+      Solutions.push_back(grid);
       return;
     }
-    for (const uint32_t row : candidates_[y]) {
-      rows_.push_back(row);
+    for (const uint32_t row : Candidates[y]) {
+      Rows.push_back(row);
       Step(y + 1);
-      rows_.pop_back();
+      Rows.pop_back();
     }
   }
 
-  const PuzzleClues& clues_;
-  std::size_t cap_;
-  std::vector<std::vector<uint32_t>> candidates_;
-  std::vector<uint32_t> rows_;
-  std::vector<Bits> solutions_;
+  const PuzzleClues& Clues;
+  std::size_t Cap;
+  std::vector<std::vector<uint32_t>> Candidates;
+  std::vector<uint32_t> Rows;
+  std::vector<Bits> Solutions;
 };
 
 // Every grid of the shape: the grids are grouped by their clues (a table of

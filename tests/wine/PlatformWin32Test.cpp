@@ -333,22 +333,22 @@ void TestIniCases(const std::wstring& tsvPath) {
     Check(false, "cannot read " + Printable(U16(tsvPath)));
     return;
   }
-  const ini_cases::LoadResult loaded = ini_cases::ParseIniCases(tsv, Printable(U16(tsvPath)), "wine_result");
-  if (!loaded.error.empty()) {
-    Check(false, loaded.error);
+  const IniCases::LoadResult loaded = IniCases::ParseIniCases(tsv, Printable(U16(tsvPath)), "wine_result");
+  if (!loaded.Error.empty()) {
+    Check(false, loaded.Error);
     return;
   }
   const std::wstring ini = Scratch(L"case.ini");
   int count = 0;
-  for (const ini_cases::IniCase& c : loaded.cases) {
-    if (!c.error.empty()) {
-      Check(false, "settings case " + c.name + ": " + c.error);
+  for (const IniCases::IniCase& c : loaded.Cases) {
+    if (!c.Error.empty()) {
+      Check(false, "settings case " + c.Name + ": " + c.Error);
       continue;
     }
-    if (!c.expected) continue;
-    if (c.fileBytes) WriteFileBytes(ini, *c.fileBytes);
-    CheckEqual(ReadProfile(c.section, c.key, c.defaultValue, c.fileBytes ? ini : Scratch(L"no-such.ini")), *c.expected,
-               "settings case " + c.name);
+    if (!c.Expected) continue;
+    if (c.FileBytes) WriteFileBytes(ini, *c.FileBytes);
+    CheckEqual(ReadProfile(c.Section, c.Key, c.DefaultValue, c.FileBytes ? ini : Scratch(L"no-such.ini")), *c.Expected,
+               "settings case " + c.Name);
     ++count;
   }
   Check(count > 100, "only " + std::to_string(count) + " settings cases were run");

@@ -83,16 +83,16 @@ bool NamesEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Keeps at most kProfileValueMaxBytes bytes, and only whole characters: when
+// Keeps at most ProfileValueMaxBytes bytes, and only whole characters: when
 // the last byte that would fit is a lead byte, it goes too.
 std::string CutToLimit(std::string_view v) {
-    if (v.size() <= kProfileValueMaxBytes) {
+    if (v.size() <= ProfileValueMaxBytes) {
         return std::string(v);
     }
     std::size_t keep = 0;
-    while (keep < kProfileValueMaxBytes) {
+    while (keep < ProfileValueMaxBytes) {
         const std::size_t step = IsLeadByte(v[keep]) ? 2 : 1;
-        if (keep + step > kProfileValueMaxBytes) {
+        if (keep + step > ProfileValueMaxBytes) {
             break;
         }
         keep += step;
@@ -157,7 +157,7 @@ std::optional<std::string_view> FindRawValue(std::string_view text, std::string_
 // Converts UTF-16LE text (the byte-order mark already dropped) to CP932 with
 // the encoder the page's text uses. A last odd byte is not a character and
 // is dropped.
-std::string Utf16LeToCp932(std::string_view bytes) {
+std::string ConvertUtf16LeToCp932(std::string_view bytes) {
     std::u16string units(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < units.size(); ++i) {
         units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -173,7 +173,7 @@ std::string ReadProfileValue(std::string_view fileBytes, std::string_view sectio
     std::string converted;
     std::string_view text = fileBytes;
     if (text.size() >= 2 && text[0] == '\xff' && text[1] == '\xfe') {
-        converted = Utf16LeToCp932(text.substr(2));
+        converted = ConvertUtf16LeToCp932(text.substr(2));
         text = converted;
     }
     const std::optional<std::string_view> raw = FindRawValue(text, UpToNul(section), UpToNul(key));

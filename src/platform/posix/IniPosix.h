@@ -10,7 +10,7 @@
 
 // The most bytes a value can have: the program reads into a 1024-byte buffer,
 // and one byte is the terminating NUL.
-inline constexpr std::size_t kProfileValueMaxBytes = 1023;
+inline constexpr std::size_t ProfileValueMaxBytes = 1023;
 
 // The bytes GetPrivateProfileStringA would copy before the NUL, when the
 // file's content is `fileBytes`.

@@ -14,18 +14,18 @@
 #include <utility>
 #include <vector>
 
-namespace ini_cases {
+namespace IniCases {
 
 struct IniCase {
-    std::string name;
-    int lineNumber = 0;
-    std::optional<std::string> fileBytes;  // nothing: there is no file
-    std::string section;
-    std::string key;
-    std::string defaultValue;
-    std::optional<std::string> expected;  // nothing: any result is accepted
-    std::string basis;
-    std::string error;  // why the line could not be read; empty when it could
+    std::string Name;
+    int LineNumber = 0;
+    std::optional<std::string> FileBytes;  // nothing: there is no file
+    std::string Section;
+    std::string Key;
+    std::string DefaultValue;
+    std::optional<std::string> Expected;  // nothing: any result is accepted
+    std::string Basis;
+    std::string Error;  // why the line could not be read; empty when it could
 };
 
 inline int HexDigit(char c) {
@@ -47,7 +47,7 @@ inline int HexDigit(char c) {
 // Anything else after a backslash is an error, so that a typo in the table
 // cannot pass unnoticed.
 inline bool DecodeEscapes(std::string_view text, std::string& out, std::string& error) {
-    constexpr std::size_t kMaxRepeat = 100'000'000;
+    constexpr std::size_t MaxRepeat = 100'000'000;
     out.clear();
     std::size_t i = 0;
     while (i < text.size()) {
@@ -90,13 +90,13 @@ inline bool DecodeEscapes(std::string_view text, std::string& out, std::string& 
             }
             std::size_t count = 0;
             for (std::size_t k = i + 1; k < close; ++k) {
-                if (text[k] < '0' || text[k] > '9' || count > kMaxRepeat) {
+                if (text[k] < '0' || text[k] > '9' || count > MaxRepeat) {
                     error = "bad repeat count in \\*{N}";
                     return false;
                 }
                 count = count * 10 + static_cast<std::size_t>(text[k] - '0');
             }
-            if (out.empty() || count == 0 || count > kMaxRepeat) {
+            if (out.empty() || count == 0 || count > MaxRepeat) {
                 error = "\\*{N} with nothing to repeat or a bad count";
                 return false;
             }
@@ -127,9 +127,9 @@ inline std::vector<std::string_view> SplitTabs(std::string_view line) {
 }
 
 struct LoadResult {
-    std::vector<IniCase> cases;
-    std::string error;      // the whole table could not be read
-    std::size_t lines = 0;  // case lines seen (not counting the header)
+    std::vector<IniCase> Cases;
+    std::string Error;      // the whole table could not be read
+    std::size_t Lines = 0;  // case lines seen (not counting the header)
 };
 
 // The cases of the table's text `all`, read from `path`, each expecting the
@@ -153,7 +153,7 @@ inline LoadResult ParseIniCases(const std::string& all, const std::string& path,
         start = end + 1;
     }
     if (lines.empty()) {
-        result.error = "the test vectors " + path + " are empty";
+        result.Error = "the test vectors " + path + " are empty";
         return result;
     }
 
@@ -174,7 +174,7 @@ inline LoadResult ParseIniCases(const std::string& all, const std::string& path,
     const auto cExpected = column(expectedColumn);
     const auto cBasis = column("basis");
     if (!cName || !cBytes || !cSection || !cKey || !cDefault || !cExpected || !cBasis) {
-        result.error = "the header line of " + path + " lacks a needed column";
+        result.Error = "the header line of " + path + " lacks a needed column";
         return result;
     }
 
@@ -182,48 +182,48 @@ inline LoadResult ParseIniCases(const std::string& all, const std::string& path,
         if (lines[n].empty()) {
             continue;
         }
-        ++result.lines;
+        ++result.Lines;
         IniCase c;
-        c.lineNumber = static_cast<int>(n + 1);
+        c.LineNumber = static_cast<int>(n + 1);
         const std::vector<std::string_view> f = SplitTabs(lines[n]);
         if (f.size() != header.size()) {
-            c.name = "line" + std::to_string(c.lineNumber);
-            c.error = "has " + std::to_string(f.size()) + " fields, the header has " +
+            c.Name = "line" + std::to_string(c.LineNumber);
+            c.Error = "has " + std::to_string(f.size()) + " fields, the header has " +
                       std::to_string(header.size());
-            result.cases.push_back(std::move(c));
+            result.Cases.push_back(std::move(c));
             continue;
         }
-        c.name = std::string(f[*cName]);
-        c.basis = std::string(f[*cBasis]);
+        c.Name = std::string(f[*cName]);
+        c.Basis = std::string(f[*cBasis]);
         std::string error;
         std::string bytes;
         if (f[*cBytes] == "(no file)") {
-            c.fileBytes.reset();
+            c.FileBytes.reset();
         } else if (DecodeEscapes(f[*cBytes], bytes, error)) {
-            c.fileBytes = bytes;
+            c.FileBytes = bytes;
         } else {
-            c.error = "ini_bytes: " + error;
+            c.Error = "ini_bytes: " + error;
         }
-        if (c.error.empty() && !DecodeEscapes(f[*cSection], c.section, error)) {
-            c.error = "section: " + error;
+        if (c.Error.empty() && !DecodeEscapes(f[*cSection], c.Section, error)) {
+            c.Error = "section: " + error;
         }
-        if (c.error.empty() && !DecodeEscapes(f[*cKey], c.key, error)) {
-            c.error = "key: " + error;
+        if (c.Error.empty() && !DecodeEscapes(f[*cKey], c.Key, error)) {
+            c.Error = "key: " + error;
         }
-        if (c.error.empty() && !DecodeEscapes(f[*cDefault], c.defaultValue, error)) {
-            c.error = "default: " + error;
+        if (c.Error.empty() && !DecodeEscapes(f[*cDefault], c.DefaultValue, error)) {
+            c.Error = "default: " + error;
         }
         if (f[*cExpected] == "(any)") {
-            c.expected.reset();
-        } else if (c.error.empty() && DecodeEscapes(f[*cExpected], bytes, error)) {
-            c.expected = bytes;
-        } else if (c.error.empty()) {
-            c.error = expectedColumn + ": " + error;
+            c.Expected.reset();
+        } else if (c.Error.empty() && DecodeEscapes(f[*cExpected], bytes, error)) {
+            c.Expected = bytes;
+        } else if (c.Error.empty()) {
+            c.Error = expectedColumn + ": " + error;
         }
-        if (c.name.empty() && c.error.empty()) {
-            c.error = "has no case name";
+        if (c.Name.empty() && c.Error.empty()) {
+            c.Error = "has no case name";
         }
-        result.cases.push_back(std::move(c));
+        result.Cases.push_back(std::move(c));
     }
     return result;
 }
@@ -232,7 +232,7 @@ inline LoadResult LoadIniCases(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         LoadResult result;
-        result.error = "cannot open the test vectors " + path;
+        result.Error = "cannot open the test vectors " + path;
         return result;
     }
     std::ostringstream buffer;
@@ -242,12 +242,12 @@ inline LoadResult LoadIniCases(const std::string& path) {
 
 // GoogleTest prints a case by its name and line, not as raw memory.
 inline void PrintTo(const IniCase& c, std::ostream* os) {
-    *os << c.name << " (line " << c.lineNumber << ")";
+    *os << c.Name << " (line " << c.LineNumber << ")";
 }
 
 // Shows bytes the way the table writes them, for failure messages.
 inline std::string Escape(std::string_view bytes) {
-    static const char* const kHex = "0123456789abcdef";
+    static const char* const HexDigits = "0123456789abcdef";
     std::string out;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto u = static_cast<unsigned char>(bytes[i]);
@@ -269,8 +269,8 @@ inline std::string Escape(std::string_view bytes) {
             out.push_back(static_cast<char>(u));
         } else {
             out += "\\x";
-            out.push_back(kHex[u >> 4U]);
-            out.push_back(kHex[u & 0xFU]);
+            out.push_back(HexDigits[u >> 4U]);
+            out.push_back(HexDigits[u & 0xFU]);
         }
         if (run > 4) {
             out += "\\*{" + std::to_string(run) + "}";
@@ -280,4 +280,4 @@ inline std::string Escape(std::string_view bytes) {
     return out;
 }
 
-}  // namespace ini_cases
+}  // namespace IniCases

@@ -21,85 +21,85 @@
 
 namespace {
 
-using ini_cases::Escape;
-using ini_cases::IniCase;
+using IniCases::Escape;
+using IniCases::IniCase;
 
 std::string TablePath() { return IniCasesPath(); }
 
 // The table's cases, or a single failing case when the table cannot be read,
 // so that a missing table shows up as a failure and never as zero tests.
 std::vector<IniCase> TableCases() {
-    ini_cases::LoadResult loaded = ini_cases::LoadIniCases(TablePath());
-    if (!loaded.error.empty() || loaded.cases.empty()) {
+    IniCases::LoadResult loaded = IniCases::LoadIniCases(TablePath());
+    if (!loaded.Error.empty() || loaded.Cases.empty()) {
         IniCase missing;
-        missing.name = "TableNotRead";
-        missing.error = loaded.error.empty() ? "no cases in " + TablePath() : loaded.error;
+        missing.Name = "TableNotRead";
+        missing.Error = loaded.Error.empty() ? "no cases in " + TablePath() : loaded.Error;
         return {missing};
     }
-    return loaded.cases;
+    return loaded.Cases;
 }
 
 std::string CaseTestName(const testing::TestParamInfo<IniCase>& info) {
     std::string name;
-    for (const char c : info.param.name) {
+    for (const char c : info.param.Name) {
         const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         name.push_back(alnum ? c : '_');
     }
     // Keeps names unique even if the table repeats one.
-    return name + "_L" + std::to_string(info.param.lineNumber);
+    return name + "_L" + std::to_string(info.param.LineNumber);
 }
 
 std::string RunCase(const IniCase& c) {
-    if (!c.fileBytes) {
-        return ProfileDefault(c.defaultValue);
+    if (!c.FileBytes) {
+        return ProfileDefault(c.DefaultValue);
     }
-    return ReadProfileValue(*c.fileBytes, c.section, c.key, c.defaultValue);
+    return ReadProfileValue(*c.FileBytes, c.Section, c.Key, c.DefaultValue);
 }
 
 class IniTableTest : public testing::TestWithParam<IniCase> {};
 
 TEST_P(IniTableTest, GivesTheRecommendedResult) {
     const IniCase& c = GetParam();
-    ASSERT_TRUE(c.error.empty()) << "case " << c.name << " (line " << c.lineNumber << " of "
-                                 << TablePath() << "): " << c.error;
+    ASSERT_TRUE(c.Error.empty()) << "case " << c.Name << " (line " << c.LineNumber << " of "
+                                 << TablePath() << "): " << c.Error;
     const std::string got = RunCase(c);
-    EXPECT_LE(got.size(), kProfileValueMaxBytes) << "case " << c.name;
-    if (c.expected) {
-        EXPECT_EQ(*c.expected, got) << "case " << c.name << " (line " << c.lineNumber
-                                    << "): expected \"" << Escape(*c.expected) << "\", got \""
+    EXPECT_LE(got.size(), ProfileValueMaxBytes) << "case " << c.Name;
+    if (c.Expected) {
+        EXPECT_EQ(*c.Expected, got) << "case " << c.Name << " (line " << c.LineNumber
+                                    << "): expected \"" << Escape(*c.Expected) << "\", got \""
                                     << Escape(got) << "\"";
     }
     // The reader holds no state between calls.
-    EXPECT_EQ(got, RunCase(c)) << "case " << c.name;
+    EXPECT_EQ(got, RunCase(c)) << "case " << c.Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IniTableTest, testing::ValuesIn(TableCases()), CaseTestName);
 
 TEST(IniTableFile, IsReadWhole) {
-    const ini_cases::LoadResult loaded = ini_cases::LoadIniCases(TablePath());
-    ASSERT_TRUE(loaded.error.empty()) << loaded.error;
-    ASSERT_FALSE(loaded.cases.empty()) << "no cases in " << TablePath();
-    EXPECT_EQ(loaded.lines, loaded.cases.size());
+    const IniCases::LoadResult loaded = IniCases::LoadIniCases(TablePath());
+    ASSERT_TRUE(loaded.Error.empty()) << loaded.Error;
+    ASSERT_FALSE(loaded.Cases.empty()) << "no cases in " << TablePath();
+    EXPECT_EQ(loaded.Lines, loaded.Cases.size());
     std::set<std::string> names;
     std::size_t open = 0;
-    for (const IniCase& c : loaded.cases) {
-        EXPECT_TRUE(c.error.empty()) << c.name << ": " << c.error;
-        EXPECT_TRUE(names.insert(c.name).second) << "case name repeated: " << c.name;
-        if (!c.expected) {
+    for (const IniCase& c : loaded.Cases) {
+        EXPECT_TRUE(c.Error.empty()) << c.Name << ": " << c.Error;
+        EXPECT_TRUE(names.insert(c.Name).second) << "case name repeated: " << c.Name;
+        if (!c.Expected) {
             ++open;
-            EXPECT_EQ("open", c.basis) << c.name << " accepts any result but is not marked open";
+            EXPECT_EQ("open", c.Basis) << c.Name << " accepts any result but is not marked open";
         }
     }
     // Most rows prescribe a result; a table of open rows only would test nothing.
-    EXPECT_LT(open, loaded.cases.size() / 4);
+    EXPECT_LT(open, loaded.Cases.size() / 4);
 }
 
 // The escape decoder is itself checked, so that a decoding slip cannot make
 // the table tests pass or fail for the wrong reason.
 TEST(IniTableFile, EscapesDecode) {
     struct Row {
-        std::string_view text;
-        std::string expected;
+        std::string_view Text;
+        std::string Expected;
     };
     const std::vector<Row> rows = {
         {"", ""},
@@ -116,14 +116,14 @@ TEST(IniTableFile, EscapesDecode) {
     for (const Row& row : rows) {
         std::string out;
         std::string error;
-        EXPECT_TRUE(ini_cases::DecodeEscapes(row.text, out, error)) << row.text << ": " << error;
-        EXPECT_EQ(row.expected, out) << row.text;
+        EXPECT_TRUE(IniCases::DecodeEscapes(row.Text, out, error)) << row.Text << ": " << error;
+        EXPECT_EQ(row.Expected, out) << row.Text;
     }
     for (const std::string_view bad : {"\\", "\\q", "\\x2", "\\xg0", "\\*{3}", "x\\*{0}", "x\\*{}",
                                        "x\\*{3", "x\\*3}", "x\\*{1a}"}) {
         std::string out;
         std::string error;
-        EXPECT_FALSE(ini_cases::DecodeEscapes(bad, out, error)) << "accepted: " << bad;
+        EXPECT_FALSE(IniCases::DecodeEscapes(bad, out, error)) << "accepted: " << bad;
     }
 }
 
@@ -131,12 +131,12 @@ TEST(IniTableFile, EscapesDecode) {
 // Cases written by hand.
 
 struct HandCase {
-    std::string name;
-    std::string file;
-    std::string key;
-    std::string defaultValue;
-    std::string expected;
-    std::string section = "Settings";
+    std::string Name;
+    std::string File;
+    std::string Key;
+    std::string DefaultValue;
+    std::string Expected;
+    std::string Section = "Settings";
 };
 
 std::string Bytes(std::string_view s) { return std::string(s); }
@@ -174,7 +174,7 @@ std::string Repeat(std::string_view unit, std::size_t times) {
 }
 
 std::vector<HandCase> LargeFileCases() {
-    constexpr std::size_t kBig = 8U << 20U;  // 8 MiB
+    constexpr std::size_t BigBytes = 8U << 20U;  // 8 MiB
     std::string manyKeys = "[Settings]\r\n";
     for (int i = 0; i < 200000; ++i) {
         manyKeys += "K" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
@@ -185,20 +185,20 @@ std::vector<HandCase> LargeFileCases() {
         manySections += "[Settings]\r\nCellSize=" + std::to_string(i) + "\r\n";
     }
     return {
-        {"huge-value-line", "[Settings]\r\nBorderStyle=" + std::string(kBig, 'v') + "\r\n",
+        {"huge-value-line", "[Settings]\r\nBorderStyle=" + std::string(BigBytes, 'v') + "\r\n",
          "BorderStyle", "border=1", std::string(1023, 'v')},
-        {"huge-value-line-no-eol", "[Settings]\r\nBorderStyle=" + std::string(kBig, 'v'),
+        {"huge-value-line-no-eol", "[Settings]\r\nBorderStyle=" + std::string(BigBytes, 'v'),
          "BorderStyle", "border=1", std::string(1023, 'v')},
-        {"huge-line-before-key", "[Settings]\r\nOther=" + std::string(kBig, 'o') + "\r\nCellSize=20\r\n",
+        {"huge-line-before-key", "[Settings]\r\nOther=" + std::string(BigBytes, 'o') + "\r\nCellSize=20\r\n",
          "CellSize", "14", "20"},
-        {"huge-line-before-header", std::string(kBig, 'j') + "\n[Settings]\nCellSize=20\n", "CellSize",
+        {"huge-line-before-header", std::string(BigBytes, 'j') + "\n[Settings]\nCellSize=20\n", "CellSize",
          "14", "20"},
-        {"huge-header-without-close", "[" + std::string(kBig, 'S') + "\r\nCellSize=20\r\n", "CellSize",
+        {"huge-header-without-close", "[" + std::string(BigBytes, 'S') + "\r\nCellSize=20\r\n", "CellSize",
          "14", "14"},
-        {"huge-key-without-equals", "[Settings]\r\n" + std::string(kBig, 'K') + "\r\nCellSize=20\r\n",
+        {"huge-key-without-equals", "[Settings]\r\n" + std::string(BigBytes, 'K') + "\r\nCellSize=20\r\n",
          "CellSize", "14", "20"},
-        {"huge-blank-run-around-value", "[Settings]\r\nCellSize=" + std::string(kBig, ' ') + "20" +
-                                            std::string(kBig, '\t') + "\r\n",
+        {"huge-blank-run-around-value", "[Settings]\r\nCellSize=" + std::string(BigBytes, ' ') + "20" +
+                                            std::string(BigBytes, '\t') + "\r\n",
          "CellSize", "14", "20"},
         {"many-keys-before", manyKeys, "CellSize", "14", "20"},
         {"many-repeated-sections", manySections, "CellSize", "14", "14"},
@@ -357,9 +357,9 @@ std::vector<HandCase> OpenRowAnswers() {
 
 void RunHandCases(const std::vector<HandCase>& cases) {
     for (const HandCase& c : cases) {
-        const std::string got = ReadProfileValue(c.file, c.section, c.key, c.defaultValue);
-        EXPECT_LE(got.size(), kProfileValueMaxBytes) << "case " << c.name;
-        EXPECT_EQ(c.expected, got) << "case " << c.name << ": expected \"" << Escape(c.expected)
+        const std::string got = ReadProfileValue(c.File, c.Section, c.Key, c.DefaultValue);
+        EXPECT_LE(got.size(), ProfileValueMaxBytes) << "case " << c.Name;
+        EXPECT_EQ(c.Expected, got) << "case " << c.Name << ": expected \"" << Escape(c.Expected)
                                    << "\", got \"" << Escape(got) << "\"";
     }
 }
@@ -389,17 +389,17 @@ TEST(IniPosix, ProfileDefaultEqualsMissingKey) {
 // time (a list of lines, then a search), on many small generated files. Only
 // files without the UTF-16 byte-order mark: the conversion has its own tests.
 
-const std::string kBlankBytes = std::string(" \t\v\f\x1a");
+const std::string BlankBytes = std::string(" \t\v\f\x1a");
 
 std::string StripBlanks(std::string s, bool front, bool back) {
     if (back) {
-        while (!s.empty() && kBlankBytes.find(s.back()) != std::string::npos) {
+        while (!s.empty() && BlankBytes.find(s.back()) != std::string::npos) {
             s.pop_back();
         }
     }
     if (front) {
         std::size_t i = 0;
-        while (i < s.size() && kBlankBytes.find(s[i]) != std::string::npos) {
+        while (i < s.size() && BlankBytes.find(s[i]) != std::string::npos) {
             ++i;
         }
         s.erase(0, i);
@@ -462,25 +462,25 @@ std::string PlainRead(const std::string& data, std::string_view section, std::st
             lines.back().push_back(c);
         }
     }
-    enum { kBefore, kIn } state = kBefore;
+    enum { BeforeSection, InSection } state = BeforeSection;
     for (std::string line : lines) {
         line = StripBlanks(line, true, true);
         if (line.empty()) {
             continue;
         }
         if (line[0] == '[') {
-            if (state == kIn) {
+            if (state == InSection) {
                 break;
             }
             const std::size_t close = line.find(']');
             const std::string name =
                 StripBlanks(close == std::string::npos ? line.substr(1) : line.substr(1, close - 1), true, true);
             if (SameFolded(name, section)) {
-                state = kIn;
+                state = InSection;
             }
             continue;
         }
-        if (state != kIn || line[0] == ';') {
+        if (state != InSection || line[0] == ';') {
             continue;
         }
         const std::size_t eq = line.find('=');
