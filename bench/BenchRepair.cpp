@@ -101,8 +101,7 @@ int32_t Unsettled(const CellGrid& cells, FairnessRule rule) {
 // cells unsettled before and the changes (means over the repairs), the most
 // changes and the slowest repair; for random grids also the share repaired
 // within the time (a line drawing must always be).
-void RepairBenchmark(benchmark::State& state, const std::vector<CellGrid>& pool, FairnessRule rule,
-                     bool mustSucceed) {
+void RepairBenchmark(benchmark::State& state, const std::vector<CellGrid>& pool, FairnessRule rule, bool mustSucceed) {
   int64_t changes = 0, unsettled = 0, repairs = 0, maxChanges = 0, succeeded = 0;
   double slowest = 0;
   std::size_t next = 0;
@@ -136,9 +135,7 @@ void BM_RepairLineDrawing(benchmark::State& state) {
   const std::vector<CellGrid> pool = {LineDrawingCells(static_cast<int32_t>(state.range(0)))};
   RepairBenchmark(state, pool, RuleOf(state.range(1)), true);
 }
-BENCHMARK(BM_RepairLineDrawing)
-    ->ArgsProduct({{10, 20, 30, 50, 100}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepairLineDrawing)->ArgsProduct({{10, 20, 30, 50, 100}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // Args: size, percent filled, rule. A pool of 10 grids, each repaired once.
 void BM_RepairRandomGrid(benchmark::State& state) {

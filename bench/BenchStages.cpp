@@ -28,8 +28,8 @@ void Require(bool condition, const char* what) {
 }
 
 void CountMegapixels(benchmark::State& state, int64_t pixels) {
-  state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(pixels) * static_cast<double>(state.iterations()) / 1e6,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] = benchmark::Counter(
+      static_cast<double>(pixels) * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 std::string TempPath(const char* name) {
@@ -45,7 +45,9 @@ void BM_DecodeBmp(benchmark::State& state) {
     BmpImage image;
     Require(DecodeBmp(bytes, image) == BmpStatus::Ok, "the bench picture must decode");
     Require(image.Width == PhotoWidth && image.Height == PhotoHeight, "decoded size");
-    if (bits >= 24) Require(image.Pixels[12345] == BenchPixel(12345 % PhotoWidth, 12345 / PhotoWidth, PhotoWidth, PhotoHeight), "decoded pixel");
+    if (bits >= 24)
+      Require(image.Pixels[12345] == BenchPixel(12345 % PhotoWidth, 12345 / PhotoWidth, PhotoWidth, PhotoHeight),
+              "decoded pixel");
   }
   for (auto _ : state) {
     BmpImage image;

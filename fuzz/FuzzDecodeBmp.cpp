@@ -84,9 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const BmpStatus status = DecodeBmp(std::span<const uint8_t>(data, size), image);
   if (status == BmpStatus::Ok) {
     // A decoded picture is whole and within the stated ceiling.
-    const bool whole = image.Width > 0 && image.Height > 0 &&
-                       image.Pixels.size() == static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) &&
-                       image.Pixels.size() * 4 <= 0x7FFFFFFF;
+    const bool whole =
+        image.Width > 0 && image.Height > 0 &&
+        image.Pixels.size() == static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) &&
+        image.Pixels.size() * 4 <= 0x7FFFFFFF;
     if (!whole) std::abort();
     for (const uint32_t value : image.Pixels) {
       if ((value >> 24) != 0) std::abort();

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/Messages.h"
-#include "check/CheckRun.h"
 #include "check/CheckOptions.h"
 #include "check/CheckReport.h"
+#include "check/CheckRun.h"
 #include "check/ContainFailure.h"
 #include "check/NonFile.h"
 #include "check/PbnXml.h"

@@ -147,7 +147,8 @@ bool ParseSection(LineReader& reader, int32_t count, int32_t length, const char*
   std::string_view text;
   for (int32_t i = 0; i < count; ++i) {
     if (!reader.Next(text)) {
-      error = "line " + std::to_string(reader.Number()) + ": the file ends after " + std::to_string(i) + " of its " + std::to_string(count) + " " + kind + "s";
+      error = "line " + std::to_string(reader.Number()) + ": the file ends after " + std::to_string(i) + " of its " +
+              std::to_string(count) + " " + kind + "s";
       return false;
     }
     std::string what;
@@ -185,8 +186,8 @@ bool ParseNonFile(std::string_view text, PuzzleClues& clues, std::string& error)
       const char* name = isWidth ? "width" : "height";
       if (size >= 0) return fail(std::string("a second ") + name);
       if (!ParseNumber(value, ClueFileMaxSide, size)) {
-        return fail(std::string("the ") + name + " must be a whole number from 0 to " + std::to_string(ClueFileMaxSide) +
-                    ", not " + Quoted(value));
+        return fail(std::string("the ") + name + " must be a whole number from 0 to " +
+                    std::to_string(ClueFileMaxSide) + ", not " + Quoted(value));
       }
       if (width >= 0 && height >= 0 && int64_t{width} * height > ClueFileMaxCells) {
         return fail("the grid has more than " + std::to_string(ClueFileMaxCells) + " cells");

@@ -77,8 +77,7 @@ class TagReader {
   // The line (from 1) of offset `offset`.
   int32_t LineOf(std::size_t offset) const {
     const std::size_t end = std::min(offset, Text.size());
-    return static_cast<int32_t>(std::count(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(end), '\n')) +
-           1;
+    return static_cast<int32_t>(std::count(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(end), '\n')) + 1;
   }
 
  private:
@@ -136,7 +135,8 @@ bool ReadClueLines(TagReader& reader, std::vector<RunList>& lines, std::string& 
   while (reader.Next(tag)) {
     if (tag.Name == "clues" && tag.IsEnd) return true;
     if (tag.Name == "line" && !tag.IsEnd) {
-      if (lines.size() >= ClueFileMaxSide) return fail(tag.Start, "more than " + std::to_string(ClueFileMaxSide) + " lines");
+      if (lines.size() >= ClueFileMaxSide)
+        return fail(tag.Start, "more than " + std::to_string(ClueFileMaxSide) + " lines");
       lines.emplace_back();
       line = tag.IsEmpty ? nullptr : &lines.back();
     } else if (tag.Name == "line" && tag.IsEnd) {
@@ -154,7 +154,8 @@ bool ReadClueLines(TagReader& reader, std::vector<RunList>& lines, std::string& 
         if (c < '0' || c > '9' || run > ClueFileMaxSide) return fail(tag.Start, "a <count> that is not a run length");
         run = run * 10 + (c - '0');
       }
-      if (digits.empty() || run < 1 || run > ClueFileMaxSide) return fail(tag.Start, "a <count> that is not a run length");
+      if (digits.empty() || run < 1 || run > ClueFileMaxSide)
+        return fail(tag.Start, "a <count> that is not a run length");
       if (line->size() >= ClueFileMaxSide) return fail(tag.Start, "too many runs in a line");
       line->push_back(static_cast<int32_t>(run));
     }
@@ -203,7 +204,8 @@ bool ParsePbnXml(std::string_view text, PuzzleClues& clues, std::string& error) 
     }
     bool& have = rows ? haveRows : haveColumns;
     if (have) {
-      error = "line " + std::to_string(reader.LineOf(tag.Start)) + ": a second <clues type=\"" + std::string(type) + "\">";
+      error =
+          "line " + std::to_string(reader.LineOf(tag.Start)) + ": a second <clues type=\"" + std::string(type) + "\">";
       return false;
     }
     have = true;

@@ -34,8 +34,8 @@ std::string FormatSeconds(double seconds) {
 }
 
 std::chrono::steady_clock::time_point DeadlineAfter(double seconds) {
-  return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                std::chrono::duration<double>(seconds));
+  return std::chrono::steady_clock::now() +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 // True when the solver's verdict on `cells` is fair by `rule` and its one
@@ -88,9 +88,7 @@ std::string FormatRepairLine(const std::string& name, int32_t width, const Repai
                              double timeLimitSeconds) {
   std::string line = name + ": repair: ";
   switch (result.Outcome) {
-    case RepairOutcome::AlreadyFair:
-      line += "already fair, nothing changed";
-      break;
+    case RepairOutcome::AlreadyFair: line += "already fair, nothing changed"; break;
     case RepairOutcome::Repaired: {
       const std::size_t count = result.Changed.size();
       line += "changed " + std::to_string(count) + (count == 1 ? " cell" : " cells");
@@ -107,12 +105,10 @@ std::string FormatRepairLine(const std::string& name, int32_t width, const Repai
       break;
     }
     case RepairOutcome::TimedOut:
-      line += "no fair picture found within the time limit of " + FormatSeconds(timeLimitSeconds) +
-              " s; nothing written";
+      line +=
+          "no fair picture found within the time limit of " + FormatSeconds(timeLimitSeconds) + " s; nothing written";
       break;
-    case RepairOutcome::NotFound:
-      line += "no fair picture found; nothing written";
-      break;
+    case RepairOutcome::NotFound: line += "no fair picture found; nothing written"; break;
   }
   line += '\n';
   return line;

@@ -11,9 +11,9 @@
 #include "platform/Gdi.h"
 
 struct DibSurface {
-  GdiDc MemoryDc = nullptr;          // made for this surface
-  GdiBitmap DibBitmap = nullptr;     // the DIB section
-  void* Bits = nullptr;              // its pixel memory, as the platform hands it back
+  GdiDc MemoryDc = nullptr;            // made for this surface
+  GdiBitmap DibBitmap = nullptr;       // the DIB section
+  void* Bits = nullptr;                // its pixel memory, as the platform hands it back
   GdiObject PreviousBitmap = nullptr;  // what MemoryDc held before; put back, never deleted
   int32_t BitCount = 0;
   int32_t Width = 0;

@@ -82,8 +82,8 @@ bool LoadBitmapGrid(const std::u16string& path, PixelGrid& pixels) {
   // Grid row y is memory row height − 1 − y; rows are appended top first.
   for (int32_t y = 0; y < height; ++y) {
     const int32_t i = CheckedSub(CheckedSub(height, 1), y);
-    const std::span<const uint8_t> source = CheckedSlice(
-        std::span<const uint8_t>(surface.PixelBytes), ToSize(CheckedMul(i, surface.Stride)), ToSize(rowBytes));
+    const std::span<const uint8_t> source = CheckedSlice(std::span<const uint8_t>(surface.PixelBytes),
+                                                         ToSize(CheckedMul(i, surface.Stride)), ToSize(rowBytes));
     const std::span<uint32_t> row = AppendGridRow(fresh.Values, width);
     if (row.size_bytes() != source.size()) FailIndex();
     std::memcpy(row.data(), source.data(), source.size());

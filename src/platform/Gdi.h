@@ -44,7 +44,7 @@ GdiObject GdiSelectObject(GdiDc dc, GdiObject object);
 GdiBitmap GdiCreateDibSection(GdiDc dc, const GdiBitmapInfo& info, void** bits);
 // BitBlt(dest, x, y, width, height, source, sourceX, sourceY, SRCCOPY):
 // false when the blit failed and the surface may not hold the picture.
-bool GdiBitBlt(GdiDc dest, int32_t x, int32_t y, int32_t width, int32_t height, GdiDc source,
-               int32_t sourceX, int32_t sourceY);
+bool GdiBitBlt(GdiDc dest, int32_t x, int32_t y, int32_t width, int32_t height, GdiDc source, int32_t sourceX,
+               int32_t sourceY);
 void GdiDeleteObject(GdiObject object);
 void GdiDeleteDc(GdiDc dc);

@@ -55,9 +55,8 @@ char16_t GetPathSeparator();
 // code page; at most `bufferSize` − 1 bytes of value, then a NUL, go into
 // `buffer`, and nothing after that NUL is touched. The path stays wide up to
 // the edge, where each side hands it to the system in the form it takes.
-void GetProfileStringAnsi(const std::string& section, const std::string& key,
-                          const std::string& defaultValue, char* buffer, int32_t bufferSize,
-                          const std::u16string& filePath);
+void GetProfileStringAnsi(const std::string& section, const std::string& key, const std::string& defaultValue,
+                          char* buffer, int32_t bufferSize, const std::u16string& filePath);
 
 // --- Text ------------------------------------------------------------------
 

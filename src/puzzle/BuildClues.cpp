@@ -92,8 +92,7 @@ void BuildRowClue(std::span<const uint64_t> words, std::size_t width, std::u16st
 // starts in a filled cell under an empty one (or at the top) and ends at an
 // empty cell under a filled one (or at the bottom).
 void UpdateColumnClues(std::span<const uint64_t> above, std::span<const uint64_t> row, uint32_t y,
-                       std::span<uint32_t> runStarts, std::span<std::u16string> clues,
-                       std::u16string_view separator) {
+                       std::span<uint32_t> runStarts, std::span<std::u16string> clues, std::u16string_view separator) {
   for (std::size_t w = 0; w < row.size(); ++w) {
     for (uint64_t ends = above[w] & ~row[w]; ends != 0; ends &= ends - 1) {
       const std::size_t x = w * WordBits + static_cast<std::size_t>(std::countr_zero(ends));

@@ -79,4 +79,3 @@ std::span<T> AppendGridRow(std::vector<T>& values, int32_t width) {
   values.resize(start + ToSize(width));
   return std::span<T>(values).subspan(start);
 }
-

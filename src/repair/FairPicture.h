@@ -25,4 +25,3 @@ inline constexpr uint64_t MaxBmpFileBytes = 0xFFFFFFFFu;
 // rows bottom first, each padded to 4 bytes). False, with `bytes` left
 // alone, when the file would pass MaxBmpFileBytes.
 bool EncodeBmp24(const PixelGrid& pixels, std::string& bytes);
-

@@ -114,7 +114,8 @@ class RepairWork {
   // `differing` is given, it receives the cells where two solutions differ.
   Fairness Judge(std::vector<int32_t>* differing = nullptr) {
     ++CheckCount;
-    if (Options.Rule == FairnessRule::LineLogicAlone) return LineOpen(nullptr) == 0 ? Fairness::Fair : Fairness::NotFair;
+    if (Options.Rule == FairnessRule::LineLogicAlone)
+      return LineOpen(nullptr) == 0 ? Fairness::Fair : Fairness::NotFair;
     SolveOptions solveOptions;
     solveOptions.Deadline = CheckDeadline();
     const SolveResult result = SolvePuzzle(Clues, solveOptions);
@@ -323,8 +324,7 @@ int64_t CountSets(int64_t n, int32_t k, int64_t cap) {
 // Tries every set of `size` cells of `pool` (size 1 or 2) on the original
 // picture; on the first fair one, `found` holds it. Returns false when the
 // deadline came.
-bool TrySetsOfSize(RepairWork& original, const std::vector<int32_t>& pool, int32_t size,
-                   std::vector<int32_t>& found) {
+bool TrySetsOfSize(RepairWork& original, const std::vector<int32_t>& pool, int32_t size, std::vector<int32_t>& found) {
   for (std::size_t i = 0; i < pool.size(); ++i) {
     original.Flip(pool[i]);
     if (size == 1) {

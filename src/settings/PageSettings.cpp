@@ -22,8 +22,7 @@ std::u16string ReadIniString(const std::u16string& section, const std::u16string
   // The buffer starts as blanks, and the whole of it comes back through the
   // code page; only the text before the first NUL counts.
   std::string buffer = ToAnsi(std::u16string(ProfileBufferSize, u' '));
-  GetProfileStringAnsi(ToAnsi(section), ToAnsi(key), ToAnsi(defaultValue), buffer.data(),
-                       ProfileBufferSize, filePath);
+  GetProfileStringAnsi(ToAnsi(section), ToAnsi(key), ToAnsi(defaultValue), buffer.data(), ProfileBufferSize, filePath);
   const std::u16string text = FromAnsi(buffer);
   const std::size_t end = text.find(u'\0');
   return end == std::u16string::npos ? std::u16string() : text.substr(0, end);

@@ -686,8 +686,7 @@ void Search::ListOpenCells() {
     const std::size_t i = ToSize(cell);
     return First[i] == 1 ? RootEmptyCount[i] : RootFilledCount[i];
   };
-  std::stable_sort(Pending.begin(), Pending.end(),
-                   [&](int32_t a, int32_t b) { return otherCount(a) < otherCount(b); });
+  std::stable_sort(Pending.begin(), Pending.end(), [&](int32_t a, int32_t b) { return otherCount(a) < otherCount(b); });
 }
 
 // A solution other than the first shows every cell in which it differs.

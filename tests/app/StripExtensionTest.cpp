@@ -18,7 +18,7 @@ TEST(StripExtension, OnlyTheLastDotOfTheFileNameStartsTheExtension) {
       {u"/pics/cat.old.bmp", u"/pics/cat.old.html"},
       {u"cat.bmp", u"cat.html"},
       {u"/pics/my.dir/picture", u"/pics/my.dir/picture.html"},  // not /pics/my.html
-      {u"picture", u"picture.html"},                              // not .html
+      {u"picture", u"picture.html"},                            // not .html
       {u"./picture", u"./picture.html"},
       {u"../my.pics/cat", u"../my.pics/cat.html"},
       {u"/pics/.bmp", u"/pics/.html"},

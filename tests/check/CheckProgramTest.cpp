@@ -142,8 +142,7 @@ TEST_F(CheckProgramTest, ExitStatusIsTheWorstOfThePictures) {
     const ProgramRun run = Run(c.Arguments);
     const std::string what = testing::PrintToString(c.Arguments);
     EXPECT_EQ(run.ExitStatus, c.ExitStatus) << what;
-    EXPECT_EQ(static_cast<std::size_t>(std::count(run.StandardOutput.begin(), run.StandardOutput.end(), '\n')),
-              c.Lines)
+    EXPECT_EQ(static_cast<std::size_t>(std::count(run.StandardOutput.begin(), run.StandardOutput.end(), '\n')), c.Lines)
         << what << "\n"
         << run.StandardOutput;
   }
@@ -168,7 +167,8 @@ TEST_F(CheckProgramTest, NonFilesBesideThePictures) {
   Write("sub.dir/twofold", Picture({"#.", ".#"}));
   const ProgramRun run = Run({"--non", "p.bmp", "sub.dir/twofold"});
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_EQ(ReadFileBytes(Folder / "p.non"), "width 4\nheight 5\n\nrows\n4\n1,1\n1,1\n1,2\n3\n\ncolumns\n5\n1,1\n1,2\n4\n");
+  EXPECT_EQ(ReadFileBytes(Folder / "p.non"),
+            "width 4\nheight 5\n\nrows\n4\n1,1\n1,1\n1,2\n3\n\ncolumns\n5\n1,1\n1,2\n4\n");
   EXPECT_EQ(ReadFileBytes(Folder / "sub.dir/twofold.non"), "width 2\nheight 2\n\nrows\n1\n1\n\ncolumns\n1\n1\n");
   // Without --non nothing is written.
   std::filesystem::remove(Folder / "p.non");

@@ -29,8 +29,8 @@ TEST(ContainFailure, EachWayACheckEndsGivesItsStatusAndReport) {
        u"メモリ不足 (out of memory)"},
       {"memory exhausted, thrown", []() -> int { throw std::bad_alloc(); }, CheckFailedStatus,
        u"メモリ不足 (out of memory)"},
-      {"a failure with a file and the system's words", []() -> int { FailRun(u"what", u"file", ENOENT); }, CheckFailedStatus,
-       u"what: file: No such file or directory"},
+      {"a failure with a file and the system's words", []() -> int { FailRun(u"what", u"file", ENOENT); },
+       CheckFailedStatus, u"what: file: No such file or directory"},
   };
   for (const Case& c : cases) {
     std::u16string report;

@@ -14,11 +14,11 @@
 
 #include "check/CheckOptions.h"
 #include "check/RepairPicture.h"
+#include "core/Utf.h"
 #include "image/LoadBitmapGrid.h"
+#include "platform/Platform.h"
 #include "repair/FairPicture.h"
 #include "repair/RepairCells.h"
-#include "platform/Platform.h"
-#include "core/Utf.h"
 #include "solver/Clues.h"
 #include "solver/Solver.h"
 #include "support/Rng.h"
@@ -215,12 +215,8 @@ TEST(RepairCellsTest, FewChangesNextToTheTrueMinimumOnSmallGrids) {
 
 TEST(FairPictureTest, PathGetsFairBeforeTheExtension) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"cat.bmp", "cat-fair.bmp"},
-      {"dir/cat.BMP", "dir/cat-fair.BMP"},
-      {"a.b/cat", "a.b/cat-fair.bmp"},
-      {"cat.tar.bmp", "cat.tar-fair.bmp"},
-      {".bmp", ".bmp-fair.bmp"},
-      {"dir/.hidden", "dir/.hidden-fair.bmp"},
+      {"cat.bmp", "cat-fair.bmp"},         {"dir/cat.BMP", "dir/cat-fair.BMP"}, {"a.b/cat", "a.b/cat-fair.bmp"},
+      {"cat.tar.bmp", "cat.tar-fair.bmp"}, {".bmp", ".bmp-fair.bmp"},           {"dir/.hidden", "dir/.hidden-fair.bmp"},
   };
   for (const auto& [picture, fair] : cases) EXPECT_EQ(FairPicturePath(picture), fair) << picture;
 }

@@ -14,8 +14,8 @@
 #include "puzzle/ThresholdCells.h"
 #include "support/MakeBmp.h"
 #include "support/RunProgram.h"
-#include "support/TestData.h"
 #include "support/TempDir.h"
+#include "support/TestData.h"
 
 namespace {
 

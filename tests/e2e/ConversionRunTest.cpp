@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "support/MakeBmp.h"
+#include "support/PageLines.h"
 #include "support/RunProgram.h"
 #include "support/Sanitizers.h"
-#include "support/PageLines.h"
-#include "support/TestData.h"
 #include "support/TempDir.h"
+#include "support/TestData.h"
 #include "support/TmpfsMount.h"
 
 namespace {
@@ -81,11 +81,11 @@ TEST_F(ConversionRunTest, NoFileEnds) {
   WriteFileBytes(Picture(".hidden.bmp"), WorkedExamplePicture());
   std::filesystem::create_directory(Picture("folder.bmp"));
   const std::vector<std::vector<std::string>> argumentLists = {
-      {},                           // no argument at all
-      {""},                         // an empty argument
-      {Picture("folder.bmp")},      // a directory
-      {Picture("missing.bmp")},     // nothing there
-      {Picture(".hidden.bmp")},     // a hidden file, although it exists
+      {},                        // no argument at all
+      {""},                      // an empty argument
+      {Picture("folder.bmp")},   // a directory
+      {Picture("missing.bmp")},  // nothing there
+      {Picture(".hidden.bmp")},  // a hidden file, although it exists
       {"\"" + Picture(".hidden.bmp") + "\""},
   };
   for (const auto& arguments : argumentLists) {
@@ -128,7 +128,8 @@ TEST_F(ConversionRunTest, ThePageLandsBesideItsPicture) {
     WriteFileBytes(Picture(picture), WorkedExamplePicture());
     const ProgramRun run = Run({c.Argument});
     EXPECT_EQ(run.ExitStatus, 0) << c.Argument << ": " << run.StandardError;
-    EXPECT_EQ(ReadFileBytes(Picture(c.Page)), ReadFileBytes(TestDataDir() + "/pages/worked-example.html")) << c.Argument;
+    EXPECT_EQ(ReadFileBytes(Picture(c.Page)), ReadFileBytes(TestDataDir() + "/pages/worked-example.html"))
+        << c.Argument;
   }
   EXPECT_EQ(ReadFileBytes(Picture("my.html")), "an unrelated file");
   EXPECT_FALSE(FileExists(Picture(".html")));
@@ -145,7 +146,9 @@ TEST_F(ConversionRunTest, APictureNamedLikeItsPageIsNeverReplaced) {
   for (const std::string& argument : {Picture("self.html"), std::string("./self.html"), Picture("cat.bmp")}) {
     const ProgramRun run = Run({argument});
     EXPECT_EQ(run.ExitStatus, 3) << argument;
-    EXPECT_EQ(run.StandardError.rfind("velmora: ページのパスが画像ファイルそのものです (the page path names the picture itself): ", 0), 0u)
+    EXPECT_EQ(run.StandardError.rfind(
+                  "velmora: ページのパスが画像ファイルそのものです (the page path names the picture itself): ", 0),
+              0u)
         << run.StandardError;
   }
   EXPECT_EQ(ReadFileBytes(Picture("self.html")), WorkedExamplePicture());
@@ -357,9 +360,11 @@ TEST_F(ConversionRunTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
       EXPECT_EQ(ReadFileBytes(victim), workedExample) << c.Name;
     } else {
       EXPECT_EQ(run.ExitStatus, 3) << c.Name;
-      EXPECT_EQ(run.StandardError,
-                "velmora: 他のユーザーが共有フォルダーに置いたリンクはたどりません (will not follow a link that another "
-                "user put in a shared folder): " + link + "\n")
+      EXPECT_EQ(
+          run.StandardError,
+          "velmora: 他のユーザーが共有フォルダーに置いたリンクはたどりません (will not follow a link that another "
+          "user put in a shared folder): " +
+              link + "\n")
           << c.Name;
       EXPECT_EQ(ReadFileBytes(victim), "the victim's own file") << c.Name;
     }
@@ -376,8 +381,8 @@ TEST_F(ConversionRunTest, SettingsBesideTheProgramShapeThePage) {
   WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
   WriteSettings(
       "[Settings]\r\n"
-      "SplitColChar=\r\n"      // present but empty: a blank, not <BR>
-      "EmptyColor=\r\n"        // stays empty
+      "SplitColChar=\r\n"       // present but empty: a blank, not <BR>
+      "EmptyColor=\r\n"         // stays empty
       "FillColor=\x8d\x95\r\n"  // 黒 in code page 932
       "CellSize=\r\n"
       "BorderStyle=border=0 cellpadding=2\r\n");
@@ -496,8 +501,7 @@ TEST_F(ConversionRunTest, BadPicturesNeverCrashAndNeverLeaveAPartialPage) {
 
 TEST_F(ConversionRunTest, TheBundledExamplesConvert) {
   for (const std::string name : {"heart", "cat"}) {
-    std::filesystem::copy_file(ExamplesDir() + "/" + name + ".bmp",
-                               Picture(name + ".bmp"));
+    std::filesystem::copy_file(ExamplesDir() + "/" + name + ".bmp", Picture(name + ".bmp"));
     const ProgramRun run = Run({Picture(name + ".bmp")});
     EXPECT_EQ(run.ExitStatus, 0) << name << run.StandardError;
     EXPECT_TRUE(FileExists(Picture(name + ".html"))) << name;

@@ -14,8 +14,8 @@
 
 #include "support/MakeBmp.h"
 #include "support/RunProgram.h"
-#include "support/TestData.h"
 #include "support/TempDir.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -69,9 +69,11 @@ class DialogTest : public testing::Test {
     const std::string path = (folder.empty() ? Tools : folder) + "/" + name;
     WriteFileBytes(path,
                    "#!/bin/sh\n"
-                   "printf '%s\\0' \"$@\" > '" + record + ".args'\n"
-                   "echo 'output of the dialog tool'\n"
-                   "echo 'errors of the dialog tool' >&2\n" +
+                   "printf '%s\\0' \"$@\" > '" +
+                       record +
+                       ".args'\n"
+                       "echo 'output of the dialog tool'\n"
+                       "echo 'errors of the dialog tool' >&2\n" +
                        std::string(busy ? "i=0; while [ $i -lt 50000 ]; do i=$((i + 1)); done\n" : "") +
                        "printf closed > '" + record + ".closed'\n");
     chmod(path.c_str(), 0755);
@@ -135,8 +137,9 @@ TEST_F(DialogTest, FromATerminalNoDialogIsStarted) {
   InstallFake("zenity");
   InstallFake("kdialog");
   // Unset, and set to anything but 1, is the terminal's way.
-  for (const std::optional<std::string>& dialogs : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                    std::optional<std::string>("0"), std::optional<std::string>("yes")}) {
+  for (const std::optional<std::string>& dialogs :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("0"),
+        std::optional<std::string>("yes")}) {
     const ProgramRun run = Run({}, dialogs);
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(run.StandardError, NoFileText + "\n");

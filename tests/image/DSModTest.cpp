@@ -10,12 +10,25 @@ TEST(DibSurface, StrideIsWholeWords) {
   struct Case {
     int32_t Width, BitCount, Stride;
   };
-  const Case cases[] = {{0, 32, 4},   {1, 32, 4},   {640, 32, 2560}, {3, 24, 12}, {5, 24, 16},
-                        {3, 16, 8},   {100, 8, 100}, {101, 8, 104},  {8, 4, 4},   {9, 4, 8},
-                        {1, 1, 4},    {32, 1, 4},   {33, 1, 8},
+  const Case cases[] = {{0, 32, 4},
+                        {1, 32, 4},
+                        {640, 32, 2560},
+                        {3, 24, 12},
+                        {5, 24, 16},
+                        {3, 16, 8},
+                        {100, 8, 100},
+                        {101, 8, 104},
+                        {8, 4, 4},
+                        {9, 4, 8},
+                        {1, 1, 4},
+                        {32, 1, 4},
+                        {33, 1, 8},
                         // Rows of 2^31 bits or more: only the stride must fit in 32 bits.
-                        {1 << 26, 32, 1 << 28}, {(1 << 26) - 1, 32, (1 << 28) - 4}, {1 << 26, 24, 3 << 26},
-                        {INT32_MAX, 1, 1 << 28}, {(1 << 29) - 1, 32, INT32_MAX - 3}};
+                        {1 << 26, 32, 1 << 28},
+                        {(1 << 26) - 1, 32, (1 << 28) - 4},
+                        {1 << 26, 24, 3 << 26},
+                        {INT32_MAX, 1, 1 << 28},
+                        {(1 << 29) - 1, 32, INT32_MAX - 3}};
   for (const Case& c : cases) EXPECT_EQ(ComputeStride(c.Width, c.BitCount), c.Stride) << c.Width << " x " << c.BitCount;
 }
 

@@ -16,8 +16,8 @@
 #include "platform/posix/GdiPosix.h"
 #include "support/MakeBmp.h"
 #include "support/Rng.h"
-#include "support/TestData.h"
 #include "support/TempDir.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -258,10 +258,9 @@ TEST_F(LoadBitmapGridTest, APartialBlitCopiesOnlyTheOverlap) {
   GdiBitBlt(dest, 2, 1, 10, 10, source, 1, 0);
   const auto* surface = static_cast<const uint32_t*>(bits);
   // Memory rows are bottom first: memory row 2 is surface row 0.
-  const std::vector<uint32_t> topFirst = {surface[8], surface[9], surface[10], surface[11],
-                                          surface[4], surface[5], surface[6],  surface[7],
-                                          surface[0], surface[1], surface[2],  surface[3]};
-  EXPECT_EQ(topFirst, (std::vector<uint32_t>{0, 0, 0, 0,  //
+  const std::vector<uint32_t> topFirst = {surface[8], surface[9], surface[10], surface[11], surface[4], surface[5],
+                                          surface[6], surface[7], surface[0],  surface[1],  surface[2], surface[3]};
+  EXPECT_EQ(topFirst, (std::vector<uint32_t>{0, 0, 0, 0,        //
                                              0, 0, 0x02, 0x03,  //
                                              0, 0, 0x05, 0x06}));
 

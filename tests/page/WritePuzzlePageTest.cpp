@@ -10,8 +10,8 @@
 #include "platform/Platform.h"
 #include "settings/PageSettings.h"
 #include "support/PageLines.h"
-#include "support/TestData.h"
 #include "support/TempDir.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ TEST_F(WritePuzzlePageTest, LineCountFollowsTheShape) {
     const CellGrid cells{shape.Width, shape.Height, std::vector<int32_t>(count, 1)};
     const std::string page = Write(cells, ClueList(static_cast<std::size_t>(shape.Height), u"x"),
                                    ClueList(static_cast<std::size_t>(shape.Width), u"y"));
-    const std::size_t expected = 2 * (4 + count + static_cast<std::size_t>(shape.Height) * 2 +
-                                      static_cast<std::size_t>(shape.Width));
+    const std::size_t expected =
+        2 * (4 + count + static_cast<std::size_t>(shape.Height) * 2 + static_cast<std::size_t>(shape.Width));
     EXPECT_EQ(PageLines(page).size(), expected) << shape.Width << " x " << shape.Height;
   }
 }
@@ -78,7 +78,8 @@ TEST_F(WritePuzzlePageTest, SettingsAreWrittenUnchanged) {
 }
 
 TEST_F(WritePuzzlePageTest, AnyValueAboveZeroIsFilled) {
-  const std::vector<std::string> lines = PageLines(Write(CellGrid{4, 1, {2, 1, 0, -1}}, {u"r"}, {u"a", u"b", u"c", u"d"}));
+  const std::vector<std::string> lines =
+      PageLines(Write(CellGrid{4, 1, {2, 1, 0, -1}}, {u"r"}, {u"a", u"b", u"c", u"d"}));
   ASSERT_EQ(lines.size(), 2u * (4 + 4 + 6));
   EXPECT_EQ(lines[14 + 8], "<TD bgcolor=\"#000000\">\x81\x40</TD>");
   EXPECT_EQ(lines[14 + 9], "<TD bgcolor=\"#000000\">\x81\x40</TD>");
@@ -100,8 +101,8 @@ TEST_F(WritePuzzlePageTest, ABigPageIsWholeAcrossBufferBoundaries) {
   const std::vector<std::string> lines = PageLines(page);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 * (4 + side + side * (side + 2))));
   // The last cell of the solution table, just before its row end.
-  EXPECT_EQ(lines[lines.size() - 3], values.back() == 1 ? "<TD bgcolor=\"#000000\">\x81\x40</TD>"
-                                                        : "<TD bgcolor=\"#FFFFFF\">\x81\x40</TD>");
+  EXPECT_EQ(lines[lines.size() - 3],
+            values.back() == 1 ? "<TD bgcolor=\"#000000\">\x81\x40</TD>" : "<TD bgcolor=\"#FFFFFF\">\x81\x40</TD>");
 }
 
 TEST_F(WritePuzzlePageTest, EveryColourCellIsRightForColoursOfAnyLength) {
@@ -111,13 +112,13 @@ TEST_F(WritePuzzlePageTest, EveryColourCellIsRightForColoursOfAnyLength) {
     std::u16string Fill, Empty;
   };
   const Colours cases[] = {
-      {u"#000000", u"#FFFFFF"},                          // 31-byte lines, the default
-      {u"#0000000", u"#FFFFFFF"},                        // 32
-      {u"#00000000", u"#FFFFFFFF"},                      // 33
+      {u"#000000", u"#FFFFFF"},                              // 31-byte lines, the default
+      {u"#0000000", u"#FFFFFFF"},                            // 32
+      {u"#00000000", u"#FFFFFFFF"},                          // 33
       {std::u16string(40, u'a'), std::u16string(40, u'b')},  // 64
       {std::u16string(41, u'a'), std::u16string(41, u'b')},  // 65
-      {u"black", u"#FFFFFF"},                            // unequal
-      {u"黒", u"white"},                                  // unequal after conversion
+      {u"black", u"#FFFFFF"},                                // unequal
+      {u"黒", u"white"},                                     // unequal after conversion
   };
   const int32_t width = 301;
   const int32_t height = 240;
@@ -129,8 +130,7 @@ TEST_F(WritePuzzlePageTest, EveryColourCellIsRightForColoursOfAnyLength) {
     PageSettings.EmptyColor = colours.Empty;
     const std::string fillLine = "<TD bgcolor=\"" + ToAnsi(colours.Fill) + "\">\x81\x40</TD>";
     const std::string emptyLine = "<TD bgcolor=\"" + ToAnsi(colours.Empty) + "\">\x81\x40</TD>";
-    const std::vector<std::string> lines =
-        PageLines(Write(cells, ClueList(height, u"1"), ClueList(width, u"2")));
+    const std::vector<std::string> lines = PageLines(Write(cells, ClueList(height, u"1"), ClueList(width, u"2")));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 * (4 + width + height * (width + 2))));
     // The solution table starts halfway; each of its rows is a row start
     // line, the cells and a row end line, after the table's header lines.
@@ -155,8 +155,8 @@ TEST_F(WritePuzzlePageTest, APageKeepsNoMoreRoomOnDiskThanItNeeds) {
   // is given back.
   PageSettings.FillColor = u"black";
   const int32_t side = 300;
-  const std::string page = Write(CellGrid{side, side, std::vector<int32_t>(side * side, 1)}, ClueList(side, u"300"),
-                                 ClueList(side, u"300"));
+  const std::string page =
+      Write(CellGrid{side, side, std::vector<int32_t>(side * side, 1)}, ClueList(side, u"300"), ClueList(side, u"300"));
   struct stat status {};
   ASSERT_EQ(stat(PagePath().c_str(), &status), 0);
   EXPECT_LT(static_cast<uint64_t>(status.st_blocks) * 512, page.size() + 64 * 1024);
@@ -195,7 +195,8 @@ TEST_F(WritePuzzlePageDeathTest, AFailedWriteEndsTheRunAndKeepsTheOldPage) {
     setrlimit(RLIMIT_FSIZE, &limit);
     Write(cells, ClueList(200, u"200"), ClueList(200, u"200"));
   };
-  EXPECT_EXIT(writeWithLimit(), testing::ExitedWithCode(3), "cannot write the page file\\): .*cat.html: File too large");
+  EXPECT_EXIT(writeWithLimit(), testing::ExitedWithCode(3),
+              "cannot write the page file\\): .*cat.html: File too large");
   EXPECT_EQ(ReadFileBytes(PagePath()), "old page");
   EXPECT_EQ(ListFolder(Folder.Path), std::vector<std::string>{"cat.html"}) << "no partial page may stay behind";
 }

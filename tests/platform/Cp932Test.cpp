@@ -15,11 +15,11 @@ TEST(Cp932, WideTextToTheCodePage) {
       {u"<TD>&nbsp</TD>", "<TD>&nbsp</TD>"},
       {u"\u3000", "\x81\x40"},  // the full-width space of the page
       {u"ファイル", "\x83\x74\x83\x40\x83\x43\x83\x8B"},
-      {u"ｱ", "\xB1"},         // half-width katakana, one byte
-      {u"C:\\x", "C:\\x"},    // 0x5C stays the backslash
-      {u"é", "?"},            // not in the code page
+      {u"ｱ", "\xB1"},            // half-width katakana, one byte
+      {u"C:\\x", "C:\\x"},       // 0x5C stays the backslash
+      {u"é", "?"},               // not in the code page
       {u"a\U0001F600b", "a?b"},  // one character outside the BMP, one "?"
-      {u"\xD800", "?"},      // a lone surrogate
+      {u"\xD800", "?"},          // a lone surrogate
       {u"x\u2764\u3000", "x?\x81\x40"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToAnsi(c.Text), c.Bytes);

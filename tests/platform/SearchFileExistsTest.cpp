@@ -41,7 +41,7 @@ TEST_F(SearchFileExistsTest, OnlyPlainFilesCount) {
   EXPECT_FALSE(Exists("pipe.bmp"));
   EXPECT_FALSE(Exists("dirlink.bmp"));
   EXPECT_FALSE(Exists("dangling.bmp"));
-  EXPECT_FALSE(Exists(""));           // the folder itself, with a trailing "/"
+  EXPECT_FALSE(Exists(""));  // the folder itself, with a trailing "/"
   EXPECT_FALSE(SearchFileExists(u""));
   EXPECT_FALSE(SearchFileExists(u"\"" + WideFromUtf8(Folder / "cat.bmp") + u"\""));
 }
@@ -52,11 +52,11 @@ TEST_F(SearchFileExistsTest, WildcardsInTheLastComponent) {
   EXPECT_TRUE(Exists("c*"));
   EXPECT_TRUE(Exists("my*cat.bmp"));
   EXPECT_FALSE(Exists("?cat.bmp"));
-  EXPECT_FALSE(Exists("folder.*"));     // matches only a directory
-  EXPECT_FALSE(Exists(".hid*"));        // matches only a hidden file
+  EXPECT_FALSE(Exists("folder.*"));  // matches only a directory
+  EXPECT_FALSE(Exists(".hid*"));     // matches only a hidden file
   EXPECT_FALSE(Exists("pipe*"));
   EXPECT_FALSE(Exists("[a]*x"));
-  EXPECT_TRUE(Exists("[a]*"));          // brackets are plain characters
+  EXPECT_TRUE(Exists("[a]*"));                                              // brackets are plain characters
   EXPECT_FALSE(SearchFileExists(WideFromUtf8(Folder.Path + "*/cat.bmp")));  // not in directory names
 }
 

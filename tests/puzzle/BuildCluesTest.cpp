@@ -20,9 +20,10 @@ class BuildCluesTest : public testing::Test {
 };
 
 TEST_F(BuildCluesTest, WorkedExampleOfFiveByThree) {
-  const CellGrid cells = Grid(5, 3, {1, 1, 0, 1, 0,  //
-                                     0, 0, 0, 0, 0,  //
-                                     1, 0, 0, 1, 1});
+  const CellGrid cells = Grid(5, 3,
+                              {1, 1, 0, 1, 0,  //
+                               0, 0, 0, 0, 0,  //
+                               1, 0, 0, 1, 1});
   BuildClues(cells, Rows, Columns);
   EXPECT_EQ(Rows, (ClueList{u"2 1", u"&nbsp", u"1 2"}));
   EXPECT_EQ(Columns, (ClueList{u"1<BR>1", u"1", u"&nbsp", u"1<BR>1", u"1"}));
@@ -67,9 +68,10 @@ TEST_F(BuildCluesTest, SingleCell) {
 TEST_F(BuildCluesTest, SeparatorsComeFromTheSettingsWhole) {
   PageSettings.SplitRowChar = u"、";
   PageSettings.SplitColChar = u" -- ";
-  BuildClues(Grid(3, 3, {1, 0, 1,  //
-                         0, 0, 0,  //
-                         1, 0, 1}),
+  BuildClues(Grid(3, 3,
+                  {1, 0, 1,  //
+                   0, 0, 0,  //
+                   1, 0, 1}),
              Rows, Columns);
   EXPECT_EQ(Rows, (ClueList{u"1、1", u"&nbsp", u"1、1"}));
   EXPECT_EQ(Columns, (ClueList{u"1 -- 1", u"&nbsp", u"1 -- 1"}));

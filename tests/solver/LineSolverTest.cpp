@@ -12,7 +12,8 @@ namespace {
 // Lines as text: '?' unknown, '#' filled, '.' empty.
 std::vector<CellState> LineFromText(const std::string& text) {
   std::vector<CellState> line;
-  for (const char c : text) line.push_back(c == '#' ? CellState::Filled : c == '.' ? CellState::Empty : CellState::Unknown);
+  for (const char c : text)
+    line.push_back(c == '#' ? CellState::Filled : c == '.' ? CellState::Empty : CellState::Unknown);
   return line;
 }
 
@@ -33,7 +34,8 @@ std::string BruteForce(const std::vector<int32_t>& runs, const std::vector<CellS
     bool fits = true;
     for (std::size_t i = 0; i < n; ++i) {
       filling[i] = (bits >> i) & 1u ? 1 : 0;
-      if ((line[i] == CellState::Filled && filling[i] == 0) || (line[i] == CellState::Empty && filling[i] == 1)) fits = false;
+      if ((line[i] == CellState::Filled && filling[i] == 0) || (line[i] == CellState::Empty && filling[i] == 1))
+        fits = false;
     }
     if (!fits || RunLengths(std::span<const uint8_t>(filling)) != runs) continue;
     any = true;
@@ -152,8 +154,8 @@ TEST(LineSolverTest, AgreesWithBruteForceOnRandomLongerLines) {
       const bool filled = (filling[i] == 1) != (roll < 3);
       text += roll < 70 ? '?' : filled ? '#' : '.';
     }
-    ASSERT_EQ(Solve(solver, runs, text), BruteForce(runs, LineFromText(text))) << testing::PrintToString(runs) << " "
-                                                                               << text;
+    ASSERT_EQ(Solve(solver, runs, text), BruteForce(runs, LineFromText(text)))
+        << testing::PrintToString(runs) << " " << text;
   }
 }
 
@@ -182,7 +184,8 @@ TEST(LineSolverTest, ALongLineWithManyRuns) {
   const std::vector<int32_t> runs(250, 2);
   std::vector<CellState> tight(749, CellState::Unknown);
   ASSERT_EQ(solver.Solve(runs, tight), LineOutcome::Consistent);
-  for (std::size_t i = 0; i < tight.size(); ++i) ASSERT_EQ(tight[i], i % 3 == 2 ? CellState::Empty : CellState::Filled) << i;
+  for (std::size_t i = 0; i < tight.size(); ++i)
+    ASSERT_EQ(tight[i], i % 3 == 2 ? CellState::Empty : CellState::Filled) << i;
   std::vector<CellState> looser(750, CellState::Unknown);
   ASSERT_EQ(solver.Solve(runs, looser), LineOutcome::Consistent);
   for (std::size_t j = 0; j < 250; ++j) {

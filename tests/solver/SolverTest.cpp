@@ -69,7 +69,8 @@ void ExpectAnswer(const PuzzleClues& clues, const SolveResult& result, const std
   ASSERT_EQ(result.CellStatus.size(), either.size()) << what;
   int32_t eitherCount = 0;
   for (std::size_t i = 0; i < either.size(); ++i) {
-    EXPECT_EQ(result.CellStatus[i], either[i] != 0 ? EitherStatus::Either : EitherStatus::Fixed) << what << " cell " << i;
+    EXPECT_EQ(result.CellStatus[i], either[i] != 0 ? EitherStatus::Either : EitherStatus::Fixed)
+        << what << " cell " << i;
     eitherCount += either[i];
   }
   EXPECT_EQ(result.EitherCount, eitherCount) << what;
@@ -169,9 +170,9 @@ void CompareWithEveryGrid(int32_t width, int32_t height) {
   for (const auto& [key, grids] : groups) {
     const PuzzleClues clues{width, height, key.first, key.second};
     const SolveResult result = SolvePuzzle(clues, WithEitherCells());
-    ASSERT_NO_FATAL_FAILURE(ExpectAnswer(clues, result, grids,
-                                         std::to_string(width) + "x" + std::to_string(height) + " grid " +
-                                             testing::PrintToString(grids.front())));
+    ASSERT_NO_FATAL_FAILURE(ExpectAnswer(
+        clues, result, grids,
+        std::to_string(width) + "x" + std::to_string(height) + " grid " + testing::PrintToString(grids.front())));
     if (grids.size() == 1) ++unique;
   }
   testing::Test::RecordProperty("groups", static_cast<int>(groups.size()));
@@ -181,8 +182,8 @@ void CompareWithEveryGrid(int32_t width, int32_t height) {
 TEST(SolverTest, EveryFourByFourGrid) { CompareWithEveryGrid(4, 4); }
 
 TEST(SolverTest, EveryGridOfOtherSmallShapes) {
-  const std::pair<int32_t, int32_t> shapes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {2, 6}, {6, 2}, {3, 3}, {3, 4},
-                                                {4, 3}, {3, 5}, {5, 3}, {2, 8}};
+  const std::pair<int32_t, int32_t> shapes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {2, 6}, {6, 2},
+                                                {3, 3}, {3, 4}, {4, 3}, {3, 5}, {5, 3}, {2, 8}};
   for (const auto& [width, height] : shapes) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     CompareWithEveryGrid(width, height);
@@ -307,19 +308,29 @@ TEST(SolverTest, SmallPuzzlesWithKnownAnswers) {
       {"corner", 2, 2, {1, 1, 1, 0}, Verdict::Unique, true, 0},
       {"plus", 3, 3, {0, 1, 0, 1, 1, 1, 0, 1, 0}, Verdict::Unique, true, 0},
       {"a column of single cells", 4, 3, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1}, Verdict::NotUnique, false, 12},
-      {"a symmetric knot", 5, 5, {1, 1, 0, 0, 0,  //
-                                  1, 0, 1, 0, 0,  //
-                                  0, 1, 0, 1, 0,  //
-                                  0, 0, 1, 0, 1,  //
-                                  0, 0, 0, 1, 1},
-       Verdict::NotUnique, false, 25},
+      {"a symmetric knot",
+       5,
+       5,
+       {1, 1, 0, 0, 0,  //
+        1, 0, 1, 0, 0,  //
+        0, 1, 0, 1, 0,  //
+        0, 0, 1, 0, 1,  //
+        0, 0, 0, 1, 1},
+       Verdict::NotUnique,
+       false,
+       25},
       // Line logic stalls, but trying a cell both ways settles it.
-      {"needs a guess", 5, 5, {1, 0, 0, 1, 0,  //
-                               0, 1, 1, 0, 0,  //
-                               0, 0, 0, 0, 0,  //
-                               1, 1, 1, 1, 1,  //
-                               1, 0, 1, 0, 1},
-       Verdict::Unique, false, 0},
+      {"needs a guess",
+       5,
+       5,
+       {1, 0, 0, 1, 0,  //
+        0, 1, 1, 0, 0,  //
+        0, 0, 0, 0, 0,  //
+        1, 1, 1, 1, 1,  //
+        1, 0, 1, 0, 1},
+       Verdict::Unique,
+       false,
+       0},
   };
   for (const Case& c : cases) {
     const PuzzleClues clues = CluesOf(c.Width, c.Height, c.Picture);
@@ -422,8 +433,8 @@ TEST(SolverTest, WithoutLineTablesTheSearchAloneStaysExact) {
     const Bits picture = RandomBits(rng, width * height, 50);
     const PuzzleClues clues = CluesOf(width, height, picture);
     const SolveResult result = SolvePuzzle(clues, options);
-    ASSERT_NO_FATAL_FAILURE(ExpectAnswer(clues, result, Enumerator(clues, 1u << 16).All(),
-                                         "picture " + testing::PrintToString(picture)));
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectAnswer(clues, result, Enumerator(clues, 1u << 16).All(), "picture " + testing::PrintToString(picture)));
   }
 }
 

@@ -17,8 +17,7 @@ void PutU32(std::vector<uint8_t>& bytes, uint32_t value) {
 namespace {
 
 // The info header fields up to and including the V5 header (124 bytes).
-std::vector<uint8_t> InfoHeaderFields(const BmpDescription& d, uint32_t size, uint32_t clrUsed,
-                                      uint32_t sizeImage) {
+std::vector<uint8_t> InfoHeaderFields(const BmpDescription& d, uint32_t size, uint32_t clrUsed, uint32_t sizeImage) {
   std::vector<uint8_t> h;
   PutU32(h, size);
   PutU32(h, static_cast<uint32_t>(d.Width));
@@ -30,7 +29,7 @@ std::vector<uint8_t> InfoHeaderFields(const BmpDescription& d, uint32_t size, ui
   PutU32(h, 2835);  // 72 dpi
   PutU32(h, 2835);
   PutU32(h, clrUsed);
-  PutU32(h, 0);     // biClrImportant
+  PutU32(h, 0);  // biClrImportant
   // V4 fields: masks, colour space type, endpoints, gamma; then V5 fields.
   const std::array<uint32_t, 4> masks = d.Masks.value_or(std::array<uint32_t, 4>{});
   for (uint32_t mask : masks) PutU32(h, mask);
@@ -71,9 +70,7 @@ std::vector<uint8_t> MakeBmp(const BmpDescription& d) {
         info = InfoHeaderFields(d, 108, clrUsed, sizeImage);
         info.resize(108);
         break;
-      case BmpHeaderKind::V5:
-        info = InfoHeaderFields(d, 124, clrUsed, sizeImage);
-        break;
+      case BmpHeaderKind::V5: info = InfoHeaderFields(d, 124, clrUsed, sizeImage); break;
     }
   }
 
@@ -115,8 +112,7 @@ void PackRow(uint16_t bitCount, const std::vector<uint32_t>& row, std::vector<ui
       bytes.assign((row.size() + perByte - 1) / perByte, 0);
       for (size_t x = 0; x < row.size(); ++x) {
         const uint32_t shift = static_cast<uint32_t>(8u - bitCount * (x % perByte + 1));
-        bytes[x / perByte] = static_cast<uint8_t>(bytes[x / perByte] |
-                                                  ((row[x] & ((1u << bitCount) - 1u)) << shift));
+        bytes[x / perByte] = static_cast<uint8_t>(bytes[x / perByte] | ((row[x] & ((1u << bitCount) - 1u)) << shift));
       }
       break;
     }
@@ -133,15 +129,13 @@ void PackRow(uint16_t bitCount, const std::vector<uint32_t>& row, std::vector<ui
     case 32:
       for (uint32_t v : row) PutU32(bytes, v);
       break;
-    default:
-      throw std::invalid_argument("PackRow: unsupported bit count");
+    default: throw std::invalid_argument("PackRow: unsupported bit count");
   }
   bytes.resize((bytes.size() + 3) / 4 * 4, 0);
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
-std::vector<uint8_t> PackRows(uint16_t bitCount, const std::vector<std::vector<uint32_t>>& rowsTopFirst,
-                              bool topDown) {
+std::vector<uint8_t> PackRows(uint16_t bitCount, const std::vector<std::vector<uint32_t>>& rowsTopFirst, bool topDown) {
   std::vector<uint8_t> out;
   const size_t height = rowsTopFirst.size();
   for (size_t n = 0; n < height; ++n) PackRow(bitCount, rowsTopFirst[topDown ? n : height - 1 - n], out);
@@ -197,6 +191,7 @@ std::string SimpleBmp1(int32_t width, int32_t height, uint8_t (*storedRowByte)(i
   description.Palette = {0x000000, 0xFFFFFF};
   const std::size_t stride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
   description.PixelData.reserve(stride * static_cast<std::size_t>(height));
-  for (int32_t row = 0; row < height; ++row) description.PixelData.insert(description.PixelData.end(), stride, storedRowByte(row));
+  for (int32_t row = 0; row < height; ++row)
+    description.PixelData.insert(description.PixelData.end(), stride, storedRowByte(row));
   return MakeBmpString(description);
 }

@@ -36,10 +36,10 @@ struct BmpDescription {
   // part of the header. Not written when unset.
   std::optional<std::array<uint32_t, 4>> Masks;
 
-  uint32_t GapBytes = 0;             // zero bytes between the table and the pixels
-  std::vector<uint8_t> PixelData;    // stored rows or an RLE stream
-  std::optional<uint32_t> OffBits;   // default: where PixelData starts
-  std::optional<uint32_t> SizeImage; // default: PixelData.size()
+  uint32_t GapBytes = 0;              // zero bytes between the table and the pixels
+  std::vector<uint8_t> PixelData;     // stored rows or an RLE stream
+  std::optional<uint32_t> OffBits;    // default: where PixelData starts
+  std::optional<uint32_t> SizeImage;  // default: PixelData.size()
 };
 
 std::vector<uint8_t> MakeBmp(const BmpDescription& description);

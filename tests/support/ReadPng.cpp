@@ -11,8 +11,8 @@
 namespace {
 
 uint32_t ReadBe32(std::span<const uint8_t> bytes, size_t at) {
-  return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
-         (uint32_t{bytes[at + 2]} << 8) | uint32_t{bytes[at + 3]};
+  return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) |
+         uint32_t{bytes[at + 3]};
 }
 
 uint8_t Paeth(int a, int b, int c) {
@@ -83,8 +83,7 @@ bool ReadPng(std::span<const uint8_t> file, PngImage& image, std::string& error)
     } else if (name == "PLTE") {
       palette.clear();
       for (size_t i = 0; i + 2 < body.size(); i += 3) {
-        palette.push_back(0xFF000000u | (uint32_t{body[i]} << 16) | (uint32_t{body[i + 1]} << 8) |
-                          body[i + 2]);
+        palette.push_back(0xFF000000u | (uint32_t{body[i]} << 16) | (uint32_t{body[i + 1]} << 8) | body[i + 2]);
       }
     } else if (name == "tRNS") {
       transparency.assign(body.begin(), body.end());
@@ -187,10 +186,9 @@ bool ReadPng(std::span<const uint8_t> file, PngImage& image, std::string& error)
           b = sample(row, x, 2);
           if (transparency.size() >= 6) {
             auto key = [&](size_t c) { return (uint32_t{transparency[c * 2]} << 8) | transparency[c * 2 + 1]; };
-            const bool match = depth == 16
-                                   ? sample16(row, x, 0) == key(0) && sample16(row, x, 1) == key(1) &&
-                                         sample16(row, x, 2) == key(2)
-                                   : r == key(0) && g == key(1) && b == key(2);
+            const bool match = depth == 16 ? sample16(row, x, 0) == key(0) && sample16(row, x, 1) == key(1) &&
+                                                 sample16(row, x, 2) == key(2)
+                                           : r == key(0) && g == key(1) && b == key(2);
             if (match) a = 0;
           }
           break;

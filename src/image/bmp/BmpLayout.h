@@ -37,8 +37,8 @@ struct MaskChannel {
 
 struct BmpLayout {
   int32_t Width = 0;
-  int32_t Height = 0;     // always positive here
-  bool TopDown = false;   // first stored row is the top row
+  int32_t Height = 0;    // always positive here
+  bool TopDown = false;  // first stored row is the top row
   uint16_t BitCount = 0;
   PixelKind Kind = PixelKind::Indexed8;
 
@@ -72,10 +72,8 @@ MaskChannel MakeMaskChannel(uint32_t mask);
 
 // Row decoders. `row` holds at least the bytes of one stored row of the
 // layout's width; `out` has Width entries.
-void DecodeMaskRow16(const uint8_t* row, uint32_t* out, int32_t width,
-                     const std::array<MaskChannel, 3>& channels);
-void DecodeMaskRow32(const uint8_t* row, uint32_t* out, int32_t width,
-                     const std::array<MaskChannel, 3>& channels);
+void DecodeMaskRow16(const uint8_t* row, uint32_t* out, int32_t width, const std::array<MaskChannel, 3>& channels);
+void DecodeMaskRow32(const uint8_t* row, uint32_t* out, int32_t width, const std::array<MaskChannel, 3>& channels);
 
 // Decodes every pixel of a checked file into `target`, which has room for
 // the layout's Width × Height; each of them is written, whatever the file

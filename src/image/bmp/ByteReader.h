@@ -16,7 +16,7 @@ inline uint32_t LoadU32Le(const uint8_t* bytes) {
 }
 
 class ByteReader {
-public:
+ public:
   explicit ByteReader(std::span<const uint8_t> bytes) : Bytes(bytes) {}
 
   // Moves to `offset` from the start; false (and no move) past the end.
@@ -62,7 +62,7 @@ public:
     return true;
   }
 
-private:
+ private:
   std::span<const uint8_t> Bytes;
   size_t Position = 0;
 };

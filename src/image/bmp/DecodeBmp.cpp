@@ -57,16 +57,16 @@ namespace bmp {
 namespace {
 
 constexpr uint32_t FileHeaderSize = 14;
-constexpr uint32_t CoreHeaderSize = 12;     // OS/2 1.x BITMAPCOREHEADER
-constexpr uint32_t InfoHeaderSize = 40;     // BITMAPINFOHEADER
+constexpr uint32_t CoreHeaderSize = 12;  // OS/2 1.x BITMAPCOREHEADER
+constexpr uint32_t InfoHeaderSize = 40;  // BITMAPINFOHEADER
 constexpr uint32_t V4HeaderSize = 108;
 constexpr uint32_t V5HeaderSize = 124;
 
 constexpr uint32_t BiRgb = 0;
 constexpr uint32_t BiRle8 = 1;
 constexpr uint32_t BiRle4 = 2;
-constexpr uint32_t BiBitfields = 3;        // also OS/2 Huffman 1D with 1 bit
-constexpr uint32_t BiJpeg = 4;             // also OS/2 RLE24 with 24 bits
+constexpr uint32_t BiBitfields = 3;  // also OS/2 Huffman 1D with 1 bit
+constexpr uint32_t BiJpeg = 4;       // also OS/2 RLE24 with 24 bits
 constexpr uint32_t BiPng = 5;
 constexpr uint32_t BiAlphaBitfields = 6;
 
@@ -74,9 +74,7 @@ constexpr uint64_t MaxSurfaceBytes = 0x7FFFFFFFu;
 
 // Header sizes Windows' loader refuses although they are real formats:
 // OS/2 2.x (16 and 64 bytes) and the 52/56-byte headers (V2 and V3).
-bool IsRefusedHeaderSize(uint32_t size) {
-  return size == 16 || size == 64 || size == 52 || size == 56;
-}
+bool IsRefusedHeaderSize(uint32_t size) { return size == 16 || size == 64 || size == 52 || size == 56; }
 
 // The header fields the checks need, whichever header they came from.
 struct RawHeader {
@@ -104,8 +102,8 @@ BmpStatus ReadFileHeader(ByteReader& reader, RawHeader& header) {
   uint32_t fileSize = 0;
   uint16_t reserved1 = 0;
   uint16_t reserved2 = 0;
-  if (!reader.ReadU32Le(fileSize) || !reader.ReadU16Le(reserved1) ||
-      !reader.ReadU16Le(reserved2) || !reader.ReadU32Le(header.OffBits)) {
+  if (!reader.ReadU32Le(fileSize) || !reader.ReadU16Le(reserved1) || !reader.ReadU16Le(reserved2) ||
+      !reader.ReadU32Le(header.OffBits)) {
     return BmpStatus::Truncated;
   }
   return BmpStatus::Ok;
@@ -117,8 +115,7 @@ BmpStatus ReadInfoHeaderSize(ByteReader& reader, RawHeader& header) {
   if (!reader.ReadU32Le(header.HeaderSize)) return BmpStatus::Truncated;
   const uint32_t size = header.HeaderSize;
   if (IsRefusedHeaderSize(size)) return BmpStatus::UnsupportedHeader;
-  if (size != CoreHeaderSize && size != InfoHeaderSize && size != V4HeaderSize &&
-      size != V5HeaderSize) {
+  if (size != CoreHeaderSize && size != InfoHeaderSize && size != V4HeaderSize && size != V5HeaderSize) {
     return BmpStatus::BadHeaderSize;
   }
   if (reader.Remaining() < size - 4) return BmpStatus::Truncated;
@@ -185,7 +182,12 @@ BmpStatus ReadHeaders(std::span<const uint8_t> file, RawHeader& header) {
 BmpStatus ChooseKind(uint16_t bitCount, uint32_t compression, PixelKind& kind) {
   if (compression == BiJpeg || compression == BiPng) return BmpStatus::UnsupportedCompression;
   switch (bitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: return BmpStatus::BadBitCount;
   }
   switch (compression) {
@@ -220,8 +222,7 @@ BmpStatus ChooseKind(uint16_t bitCount, uint32_t compression, PixelKind& kind) {
       // Compression 3 with one bit per pixel is OS/2's Huffman 1D coding.
       if (compression == BiBitfields && bitCount == 1) return BmpStatus::UnsupportedCompression;
       return BmpStatus::BadCompression;
-    default:
-      return BmpStatus::UnsupportedCompression;
+    default: return BmpStatus::UnsupportedCompression;
   }
 }
 
@@ -239,8 +240,7 @@ struct HeaderCheck {
 // most MaxSurfaceBytes.
 BmpStatus ProcessDimensions(HeaderCheck& check) {
   const RawHeader& header = check.Header;
-  if (header.Width <= 0 || header.Height == 0 ||
-      header.Height == std::numeric_limits<int32_t>::min()) {
+  if (header.Width <= 0 || header.Height == 0 || header.Height == std::numeric_limits<int32_t>::min()) {
     return BmpStatus::BadDimensions;
   }
   const bool topDown = header.Height < 0;
@@ -272,8 +272,7 @@ BmpStatus ProcessBitmasks(std::span<const uint8_t> file, HeaderCheck& check) {
   const RawHeader& header = check.Header;
   BmpLayout& layout = check.Layout;
   check.HeadersEnd = FileHeaderSize + header.HeaderSize;  // fits: checked by ReadHeaders
-  const bool bitfields =
-      header.Compression == BiBitfields || header.Compression == BiAlphaBitfields;
+  const bool bitfields = header.Compression == BiBitfields || header.Compression == BiAlphaBitfields;
   if (bitfields) {
     if (header.HasHeaderMasks) {
       layout.Masks = header.HeaderMasks;
@@ -290,8 +289,7 @@ BmpStatus ProcessBitmasks(std::span<const uint8_t> file, HeaderCheck& check) {
     layout.Masks = {0x7C00u, 0x03E0u, 0x001Fu};  // 16-bit BI_RGB is 5-5-5
   }
   // 32-bit fields that are plain bytes B, G, R take the faster byte loop.
-  if (layout.Kind == PixelKind::Masks32 &&
-      layout.Masks == std::array<uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu}) {
+  if (layout.Kind == PixelKind::Masks32 && layout.Masks == std::array<uint32_t, 3>{0xFF0000u, 0xFF00u, 0xFFu}) {
     layout.Kind = PixelKind::Rgb32;
   }
   return BmpStatus::Ok;
@@ -466,8 +464,8 @@ constexpr size_t BandBytes = size_t{512} << 10;
 // holds only part of is decoded from a zero-filled copy; rows past the end
 // of the data get `missingPixel`, the colour a row of zero bytes gives.
 template <typename RowDecoder>
-void DecodeStoredRows(const BmpPixelSource& source, const BmpLayout& layout, BmpTarget target,
-                      uint32_t missingPixel, RowDecoder decodeRow) {
+void DecodeStoredRows(const BmpPixelSource& source, const BmpLayout& layout, BmpTarget target, uint32_t missingPixel,
+                      RowDecoder decodeRow) {
   const size_t width = static_cast<size_t>(layout.Width);
   const size_t rowBytes = (width * layout.BitCount + 7) / 8;
   const size_t height = static_cast<size_t>(layout.Height);
@@ -477,9 +475,9 @@ void DecodeStoredRows(const BmpPixelSource& source, const BmpLayout& layout, Bmp
     const size_t bandRows = std::min(rowsPerBand, height - bandStart);
     // Offsets stay below the data's length, which a span holds.
     const uint64_t bandOffset = static_cast<uint64_t>(bandStart) * layout.Stride;
-    const std::span<const uint8_t> band =
-        bandOffset < layout.PixelBytes ? source(static_cast<size_t>(bandOffset), bandRows * layout.Stride)
-                                       : std::span<const uint8_t>();
+    const std::span<const uint8_t> band = bandOffset < layout.PixelBytes
+                                              ? source(static_cast<size_t>(bandOffset), bandRows * layout.Stride)
+                                              : std::span<const uint8_t>();
     const uint64_t available = band.size();
     for (size_t r = bandStart; r < bandStart + bandRows; ++r) {
       const size_t outRow = layout.TopDown ? r : height - 1 - r;
@@ -552,13 +550,11 @@ void DecodeBmpPixels(std::span<const uint8_t> head, const BmpLayout& layout, Bmp
       const std::array<MaskChannel, 3> channels{MakeMaskChannel(layout.Masks[0]), MakeMaskChannel(layout.Masks[1]),
                                                 MakeMaskChannel(layout.Masks[2])};
       if (layout.Kind == PixelKind::Masks16) {
-        DecodeStoredRows(data, layout, target, 0, [&](const uint8_t* row, uint32_t* out) {
-          DecodeMaskRow16(row, out, width, channels);
-        });
+        DecodeStoredRows(data, layout, target, 0,
+                         [&](const uint8_t* row, uint32_t* out) { DecodeMaskRow16(row, out, width, channels); });
       } else {
-        DecodeStoredRows(data, layout, target, 0, [&](const uint8_t* row, uint32_t* out) {
-          DecodeMaskRow32(row, out, width, channels);
-        });
+        DecodeStoredRows(data, layout, target, 0,
+                         [&](const uint8_t* row, uint32_t* out) { DecodeMaskRow32(row, out, width, channels); });
       }
       break;
     }

@@ -50,8 +50,7 @@ inline uint32_t Compose(uint32_t pixel, const std::array<MaskChannel, 3>& channe
 
 }  // namespace
 
-void DecodeMaskRow16(const uint8_t* row, uint32_t* out, int32_t width,
-                     const std::array<MaskChannel, 3>& channels) {
+void DecodeMaskRow16(const uint8_t* row, uint32_t* out, int32_t width, const std::array<MaskChannel, 3>& channels) {
   for (int32_t x = 0; x < width; ++x) {
     const uint32_t pixel = uint32_t{row[0]} | (uint32_t{row[1]} << 8);
     out[x] = Compose(pixel, channels);
@@ -59,8 +58,7 @@ void DecodeMaskRow16(const uint8_t* row, uint32_t* out, int32_t width,
   }
 }
 
-void DecodeMaskRow32(const uint8_t* row, uint32_t* out, int32_t width,
-                     const std::array<MaskChannel, 3>& channels) {
+void DecodeMaskRow32(const uint8_t* row, uint32_t* out, int32_t width, const std::array<MaskChannel, 3>& channels) {
   for (int32_t x = 0; x < width; ++x) {
     out[x] = Compose(LoadU32Le(row), channels);
     row += 4;

@@ -30,7 +30,7 @@ namespace {
 // The only place the RLE decoder writes: (x, line) in stream order, line 0
 // the first line the stream describes (the bottom line unless top-down).
 class RleCanvas {
-public:
+ public:
   RleCanvas(const BmpLayout& layout, const std::array<uint32_t, 256>& palette, BmpTarget target)
       : Width(static_cast<uint32_t>(layout.Width)),
         Height(static_cast<uint32_t>(layout.Height)),
@@ -47,7 +47,7 @@ public:
   const uint32_t Width;
   const uint32_t Height;
 
-private:
+ private:
   const bool TopDown;
   const std::array<uint32_t, 256>& Palette;
   BmpTarget Target;
@@ -57,7 +57,7 @@ private:
 // of its own. The decoder asks for the bytes of one step at a time (at most
 // 2 + 255 + 1), which the buffer always has room for.
 class RleInput {
-public:
+ public:
   RleInput(const BmpPixelSource& source, size_t length) : Source(source), Length(length) {}
 
   // Makes the next `count` bytes readable at Next(), or as many as the
@@ -74,7 +74,7 @@ public:
   // Moves past `count` readable bytes.
   void Skip(size_t count) { Begin += std::min(count, End - Begin); }
 
-private:
+ private:
   static constexpr size_t PieceBytes = size_t{64} << 10;
 
   void Refill(size_t count) {
@@ -154,8 +154,7 @@ void DecodeRle(const BmpPixelSource& source, size_t streamBytes, const BmpLayout
         const uint8_t* literal = input.Next();
         const uint32_t shown = std::min(count, canvas.Width - x);
         for (uint32_t k = 0; k < shown; ++k) {
-          const uint32_t index = fourBit ? ((k & 1u) == 0 ? literal[k / 2] >> 4 : literal[k / 2] & 15u)
-                                         : literal[k];
+          const uint32_t index = fourBit ? ((k & 1u) == 0 ? literal[k / 2] >> 4 : literal[k / 2] & 15u) : literal[k];
           canvas.PutPixel(x + k, line, index);
         }
         x += shown;

@@ -189,7 +189,8 @@ void ArmInterruptCleanup(const std::string& partial) {
 }
 
 void DisarmInterruptCleanup() {
-  for (std::size_t i = 0; i < std::size(CleanupSignals); ++i) sigaction(CleanupSignals[i], &PreviousActions[i], nullptr);
+  for (std::size_t i = 0; i < std::size(CleanupSignals); ++i)
+    sigaction(CleanupSignals[i], &PreviousActions[i], nullptr);
   NamedPartial = nullptr;
 }
 
@@ -200,7 +201,7 @@ std::string PartialName(const std::string& folder, unsigned attempt) {
   static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char random[6] = {};
   if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const uint64_t mixed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 20) ^ attempt;
     for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mixed >> (8 * i));
@@ -362,7 +363,7 @@ namespace {
 void RemovePartialPage(void* context) { AbandonReplacement(static_cast<PageFile*>(context)->File); }
 
 [[noreturn]] void FailPage(const PageFile& file, const ReplaceFailure& failure) {
-  const char16_t* report = failure.Report != nullptr                 ? failure.Report
+  const char16_t* report = failure.Report != nullptr             ? failure.Report
                            : failure.Step == ReplaceStep::Create ? CannotCreatePageReport
                                                                  : CannotWritePageReport;
   FailRun(report, file.PagePath, failure.Error);

@@ -201,10 +201,8 @@ bool BlitInto(DibSection& dest, int32_t x, int32_t y, int32_t width, int32_t hei
   // Work in 64 bits: the clip bounds are sums of caller values.
   const int64_t left = std::max({int64_t{0}, int64_t{x}, int64_t{x} - sourceX});
   const int64_t top = std::max({int64_t{0}, int64_t{y}, int64_t{y} - sourceY});
-  const int64_t right =
-      std::min({int64_t{x} + width, int64_t{dest.Width}, int64_t{x} - sourceX + source.Width});
-  const int64_t bottom =
-      std::min({int64_t{y} + height, int64_t{dest.Height}, int64_t{y} - sourceY + source.Height});
+  const int64_t right = std::min({int64_t{x} + width, int64_t{dest.Width}, int64_t{x} - sourceX + source.Width});
+  const int64_t bottom = std::min({int64_t{y} + height, int64_t{dest.Height}, int64_t{y} - sourceY + source.Height});
   if (left >= right || top >= bottom) return true;
   const std::size_t count = static_cast<std::size_t>(right - left);
   for (int64_t row = top; row < bottom; ++row) {

@@ -14,8 +14,8 @@ inline constexpr std::size_t ProfileValueMaxBytes = 1023;
 
 // The bytes GetPrivateProfileStringA would copy before the NUL, when the
 // file's content is `fileBytes`.
-std::string ReadProfileValue(std::string_view fileBytes, std::string_view section,
-                             std::string_view key, std::string_view defaultValue);
+std::string ReadProfileValue(std::string_view fileBytes, std::string_view section, std::string_view key,
+                             std::string_view defaultValue);
 
 // What it copies when the file cannot be read at all: the default, less its
 // trailing spaces (tabs stay), cut like a value.

@@ -47,7 +47,8 @@ bool SearchFileExists(const std::u16string& pattern) {
   const std::string path = Utf8FromWide(pattern);
   if (path.empty() || path.find('\0') != std::string::npos) return false;
   const std::size_t slash = path.rfind('/');
-  const std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  const std::string_view name =
+      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
   if (!HasWildcard(name)) return IsPlainFile(path, name);
 
   const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);

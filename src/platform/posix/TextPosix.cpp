@@ -35,8 +35,7 @@ iconv_t FromCp932() {
 // it cannot convert, calls `substitute`, which appends a replacement and
 // says how many input bytes to skip.
 template <typename Output, typename Substitute>
-void Convert(iconv_t converter, const char* input, std::size_t inputBytes, Output& output,
-             Substitute substitute) {
+void Convert(iconv_t converter, const char* input, std::size_t inputBytes, Output& output, Substitute substitute) {
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
   char chunk[4096];
   char* in = const_cast<char*>(input);

@@ -32,9 +32,9 @@ bool GetFileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& ide
   // No access beyond the attributes, every kind of sharing: asking never
   // disturbs another program that has the file open. Folders need the
   // backup-semantics flag to be opened at all.
-  HANDLE file = CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file =
+      CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   const bool known = GetFileInformationByHandle(file, &identity) != 0;
   CloseHandle(file);

@@ -85,8 +85,8 @@ TEST(BmpSuiteCorpus, VerdictTable) {
   size_t passed = 0;
   for (const Verdict& v : verdicts) {
     passed += v.Pass ? 1u : 0u;
-    std::printf("%-28s %-5s %-14s %-14s %s\n", v.Key.c_str(), v.Pass ? "pass" : "FAIL",
-                v.Ours.substr(0, 14).c_str(), v.Windows.c_str(), v.Pass ? v.Judgement.c_str() : v.Detail.c_str());
+    std::printf("%-28s %-5s %-14s %-14s %s\n", v.Key.c_str(), v.Pass ? "pass" : "FAIL", v.Ours.substr(0, 14).c_str(),
+                v.Windows.c_str(), v.Pass ? v.Judgement.c_str() : v.Detail.c_str());
   }
   EXPECT_EQ(passed, verdicts.size());
 }

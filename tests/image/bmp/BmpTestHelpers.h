@@ -54,8 +54,7 @@ inline void ExpectPicture(const std::vector<uint8_t>& file, int32_t width, int32
     const size_t x = i % static_cast<size_t>(width);
     const size_t y = i / static_cast<size_t>(width);
     ASSERT_EQ(image.Pixels[i], expected[i])
-        << "at x=" << x << " y=" << y << std::hex << ": got 0x" << image.Pixels[i] << ", want 0x"
-        << expected[i];
+        << "at x=" << x << " y=" << y << std::hex << ": got 0x" << image.Pixels[i] << ", want 0x" << expected[i];
   }
 }
 

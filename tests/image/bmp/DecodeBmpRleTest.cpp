@@ -46,8 +46,7 @@ void RunRleCases(uint16_t bits, const std::vector<RleCase>& cases) {
     SCOPED_TRACE(c.Name);
     const int32_t width = static_cast<int32_t>(c.ExpectedTopFirst.front().size());
     const int32_t height = static_cast<int32_t>(c.ExpectedTopFirst.size());
-    ExpectPicture(RleFile(bits, width, height, c), width, height,
-                  Colours(c.ExpectedTopFirst, Table(c.TableSize)));
+    ExpectPicture(RleFile(bits, width, height, c), width, height, Colours(c.ExpectedTopFirst, Table(c.TableSize)));
   }
 }
 
@@ -68,18 +67,14 @@ TEST(DecodeBmpRle, Rle8) {
       {"a move past the last line ends the picture",
        {1, 1, 0, 2, 0, 5, 1, 2},
        {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}}},
-      {"a move of (0, 0) changes nothing",
-       {1, 1, 0, 2, 0, 0, 1, 2, 0, 1},
-       {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 2, 0, 0}}},
+      {"a move of (0, 0) changes nothing", {1, 1, 0, 2, 0, 0, 1, 2, 0, 1}, {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 2, 0, 0}}},
       {"a move cut short by the end of the data ends the picture",
        {1, 1, 0, 2, 1},
        {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}}},
       {"a line end past the last line ends the picture",
        {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 0, 4, 4, 0, 1},
        {{3, 3, 3, 3}, {2, 2, 2, 2}, {1, 1, 1, 1}}},
-      {"no end of picture: the rest stays entry 0",
-       {4, 1, 0, 0, 2, 2},
-       {{0, 0, 0, 0}, {2, 2, 0, 0}, {1, 1, 1, 1}}},
+      {"no end of picture: the rest stays entry 0", {4, 1, 0, 0, 2, 2}, {{0, 0, 0, 0}, {2, 2, 0, 0}, {1, 1, 1, 1}}},
       {"a literal string of odd length is followed by a pad byte",
        {0, 3, 7, 8, 9, 0xEE, 1, 5, 0, 1},
        {{0, 0, 0, 0}, {0, 0, 0, 0}, {7, 8, 9, 5}}},
@@ -96,9 +91,7 @@ TEST(DecodeBmpRle, Rle8) {
        {1, 3, 0, 3, 4, 5, 6},
        {{0, 0, 0, 0}, {0, 0, 0, 0}, {3, 4, 5, 6}}},
       {"a lone trailing byte is ignored", {2, 3, 0}, {{0, 0, 0, 0}, {0, 0, 0, 0}, {3, 3, 0, 0}}},
-      {"data after the end of the picture is ignored",
-       {1, 1, 0, 1, 4, 2},
-       {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}}},
+      {"data after the end of the picture is ignored", {1, 1, 0, 1, 4, 2}, {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}}},
       {"top-down: the stream's first line is the top row",
        {4, 1, 0, 0, 4, 2, 0, 1},
        {{1, 1, 1, 1}, {2, 2, 2, 2}, {0, 0, 0, 0}},
@@ -125,33 +118,25 @@ TEST(DecodeBmpRle, Rle8) {
 
 TEST(DecodeBmpRle, Rle4) {
   const std::vector<RleCase> cases = {
-      {"a run alternates the high and low nibble",
-       {5, 0x12, 0, 1},
-       {{0, 0, 0, 0, 0}, {1, 2, 1, 2, 1}}},
+      {"a run alternates the high and low nibble", {5, 0x12, 0, 1}, {{0, 0, 0, 0, 0}, {1, 2, 1, 2, 1}}},
       {"a run at an odd x still starts with the high nibble",
        {1, 0x30, 3, 0x12, 0, 1},
        {{0, 0, 0, 0, 0}, {3, 1, 2, 1, 0}}},
-      {"a run past the line end is cut",
-       {9, 0x12, 0, 0, 1, 0x30, 0, 1},
-       {{3, 0, 0, 0, 0}, {1, 2, 1, 2, 1}}},
+      {"a run past the line end is cut", {9, 0x12, 0, 0, 1, 0x30, 0, 1}, {{3, 0, 0, 0, 0}, {1, 2, 1, 2, 1}}},
       {"a literal string of 3 pixels takes 2 bytes, no pad",
        {0, 3, 0x12, 0x30, 1, 0x50, 0, 1},
        {{0, 0, 0, 0, 0}, {1, 2, 3, 5, 0}}},
       {"a literal string of 5 pixels takes 3 bytes and a pad",
        {0, 5, 0x12, 0x34, 0x50, 0xEE, 0, 0, 2, 0x66, 0, 1},
        {{6, 6, 0, 0, 0}, {1, 2, 3, 4, 5}}},
-      {"a literal string at an odd x",
-       {1, 0x70, 0, 3, 0x12, 0x30, 0, 1},
-       {{0, 0, 0, 0, 0}, {7, 1, 2, 3, 0}}},
+      {"a literal string at an odd x", {1, 0x70, 0, 3, 0x12, 0x30, 0, 1}, {{0, 0, 0, 0, 0}, {7, 1, 2, 3, 0}}},
       {"a literal string past the line end is cut, and all its bytes skipped",
        {0, 7, 0x12, 0x34, 0x56, 0x70, 0, 0, 1, 0x90, 0, 1},
        {{9, 0, 0, 0, 0}, {1, 2, 3, 4, 5}}},
       {"a literal string longer than the bytes left ends the picture",
        {1, 0x40, 0, 8, 0x12, 0x34},
        {{0, 0, 0, 0, 0}, {4, 0, 0, 0, 0}}},
-      {"a move then a run",
-       {0, 2, 3, 1, 2, 0x78, 0, 1},
-       {{0, 0, 0, 7, 8}, {0, 0, 0, 0, 0}}},
+      {"a move then a run", {0, 2, 3, 1, 2, 0x78, 0, 1}, {{0, 0, 0, 7, 8}, {0, 0, 0, 0, 0}}},
       {"top-down", {5, 0x12, 0, 1}, {{1, 2, 1, 2, 1}, {0, 0, 0, 0, 0}}, true},
   };
   RunRleCases(4, cases);
@@ -167,8 +152,8 @@ std::vector<uint32_t> DecodeThroughSource(const std::vector<uint8_t>& file, std:
       std::span<const uint8_t>(file).subspan(summary.PixelOffset, std::min(served, summary.PixelBytes));
   largest = 0;
   std::vector<uint32_t> pixels(static_cast<std::size_t>(summary.Width) * static_cast<std::size_t>(summary.Height));
-  const BmpStatus status =
-      DecodeBmpInBands(file, file.size(), BmpTarget{pixels.data(), summary.Width}, [&](std::size_t offset, std::size_t length) {
+  const BmpStatus status = DecodeBmpInBands(
+      file, file.size(), BmpTarget{pixels.data(), summary.Width}, [&](std::size_t offset, std::size_t length) {
         largest = std::max(largest, length);
         return offset < data.size() ? data.subspan(offset, std::min(length, data.size() - offset))
                                     : std::span<const uint8_t>();

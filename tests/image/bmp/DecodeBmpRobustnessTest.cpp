@@ -27,7 +27,8 @@ struct StartingInput {
 
 std::vector<StartingInput> StartingInputs() {
   std::vector<StartingInput> inputs;
-  inputs.push_back({"1-bit", MakeBmp(PictureFromRows(1, {{1, 0, 1, 1, 0, 1, 0, 0, 1}, {0, 1, 0, 0, 1, 1, 1, 0, 0}}, Table(2)))});
+  inputs.push_back(
+      {"1-bit", MakeBmp(PictureFromRows(1, {{1, 0, 1, 1, 0, 1, 0, 0, 1}, {0, 1, 0, 0, 1, 1, 1, 0, 0}}, Table(2)))});
   inputs.push_back({"4-bit", MakeBmp(PictureFromRows(4, {{1, 2, 3}, {4, 5, 6}}, Table(16)))});
   inputs.push_back({"8-bit top-down", MakeBmp(PictureFromRows(8, {{1, 2, 3}, {4, 5, 6}}, Table(7), true))});
   BmpDescription core = PictureFromRows(4, {{1, 2, 3}, {4, 5, 6}}, Table(16));
