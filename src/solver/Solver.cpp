@@ -1,6 +1,7 @@
 #include "solver/Solver.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "core/Checked.h"
@@ -258,14 +259,17 @@ void Search::MarkDirty(int32_t line) {
   const std::size_t index = ToSize(line);
   if (Queued[index] != 0) return;
   Queued[index] = 1;
-  Queue[(QueueHead + QueueCount) % Queue.size()] = line;
+  // Each line is queued at most once, so the slot wraps at most once.
+  std::size_t slot = QueueHead + QueueCount;
+  if (slot >= Queue.size()) slot -= Queue.size();
+  Queue[slot] = line;
   ++QueueCount;
 }
 
 void Search::ClearQueue() {
   while (QueueCount > 0) {
     Queued[ToSize(Queue[QueueHead])] = 0;
-    QueueHead = (QueueHead + 1) % Queue.size();
+    QueueHead = QueueHead + 1 == Queue.size() ? 0 : QueueHead + 1;
     --QueueCount;
   }
 }
@@ -299,14 +303,15 @@ bool Search::ClockExpired() {
   return Interrupted();
 }
 
-// Sets the cells a remembered result set that are open now.
+// Sets the cells a remembered result set that are open now, in the order
+// of the line, visiting only those cells.
 void Search::ApplyMemo(const LineMemo& entry, uint64_t known, std::size_t first, std::size_t step, int32_t line) {
-  for (std::size_t i = 0; i < LineBuffer.size(); ++i) {
-    const uint64_t bit = uint64_t{1} << i;
-    if ((known & bit) != 0) continue;
-    const auto cell = static_cast<int32_t>(first + i * step);
-    if ((entry.ResultFilled & bit) != 0) Assign(cell, CellState::Filled, line);
-    if ((entry.ResultEmpty & bit) != 0) Assign(cell, CellState::Empty, line);
+  uint64_t gained = (entry.ResultFilled | entry.ResultEmpty) & ~known;
+  while (gained != 0) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(gained));
+    gained &= gained - 1;
+    const CellState value = (entry.ResultFilled >> i & 1) != 0 ? CellState::Filled : CellState::Empty;
+    Assign(static_cast<int32_t>(first + i * step), value, line);
   }
 }
 
@@ -322,15 +327,15 @@ bool Search::SolveLine(int32_t line) {
   LineBuffer.resize(ToSize(length));
   uint64_t filled = 0;
   uint64_t empty = 0;
-  const bool memoised = !Memo.empty() && length <= 64;
-  for (std::size_t i = 0; i < LineBuffer.size(); ++i) {
-    const CellState value = Cells[first + i * step];
-    LineBuffer[i] = value;
-    if (memoised && value == CellState::Filled) filled |= uint64_t{1} << i;
-    if (memoised && value == CellState::Empty) empty |= uint64_t{1} << i;
-  }
   LineMemo* entry = nullptr;
-  if (memoised) {
+  if (!Memo.empty() && length <= 64) {
+    // Most lines are found in the memo: the masks alone are read first, and
+    // the line is copied out only when it must be solved.
+    for (std::size_t i = 0; i < LineBuffer.size(); ++i) {
+      const CellState value = Cells[first + i * step];
+      filled |= uint64_t{value == CellState::Filled} << i;
+      empty |= uint64_t{value == CellState::Empty} << i;
+    }
     entry = &Memo[MixLineKey(filled, empty, line) & (Memo.size() - 1)];
     if (entry->Line == line && entry->Filled == filled && entry->Empty == empty) {
       Work += LineBuffer.size();
@@ -339,6 +344,7 @@ bool Search::SolveLine(int32_t line) {
       return true;
     }
   }
+  for (std::size_t i = 0; i < LineBuffer.size(); ++i) LineBuffer[i] = Cells[first + i * step];
   const RunList& runs = isRow ? Clues.Rows[ToSize(index)] : Clues.Columns[ToSize(index)];
   const LineOutcome outcome = LineLogic.Solve(runs, LineBuffer);
   Work += LineLogic.LastWork();
@@ -367,7 +373,7 @@ bool Search::Propagate() {
       return false;
     }
     const int32_t line = Queue[QueueHead];
-    QueueHead = (QueueHead + 1) % Queue.size();
+    QueueHead = QueueHead + 1 == Queue.size() ? 0 : QueueHead + 1;
     --QueueCount;
     Queued[ToSize(line)] = 0;
     if (!SolveLine(line)) {
