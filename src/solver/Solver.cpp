@@ -29,19 +29,30 @@ constexpr std::size_t PlainShareDivisor = 2;
 
 constexpr std::size_t NoBudget = std::numeric_limits<std::size_t>::max();
 
-// A remembered line result: the line's known cells before (as bit masks)
-// and after line solving.
-struct LineMemo {
-  uint64_t Filled = 0;
-  uint64_t Empty = 0;
-  uint64_t ResultFilled = 0;
-  uint64_t ResultEmpty = 0;
+// A remembered line result in three bit masks, so that an entry takes 32
+// bytes and never straddles two cache lines: most lookups miss the cache,
+// and the memo is read far more often than the line solver runs. A cell
+// the line had filled has its FilledOrGained bit; one it had empty its
+// EmptyOrGained bit; one line solving set has both, and its GainedEmpty bit
+// when set empty. A GainedEmpty bit elsewhere marks a contradiction.
+struct alignas(32) LineMemo {
+  uint64_t FilledOrGained = 0;
+  uint64_t EmptyOrGained = 0;
+  uint64_t GainedEmpty = 0;
   int32_t Line = -1;
-  bool Contradiction = false;
 };
 
+bool MemoHolds(const LineMemo& entry, uint64_t filled, uint64_t empty, int32_t line) {
+  return entry.Line == line && (entry.FilledOrGained & ~entry.EmptyOrGained) == filled &&
+         (entry.EmptyOrGained & ~entry.FilledOrGained) == empty;
+}
+
+uint64_t MemoGained(const LineMemo& entry) { return entry.FilledOrGained & entry.EmptyOrGained; }
+
+bool MemoContradiction(const LineMemo& entry) { return (entry.GainedEmpty & ~MemoGained(entry)) != 0; }
+
 // Entries of the line memo: 128 for each cell, as a power of two, from 256
-// to 2^17 (6 MB), so that small puzzles do not pay for a large memo.
+// to 2^17 (4 MB), so that small puzzles do not pay for a large memo.
 std::size_t LineMemoSize(int32_t cellCount) {
   std::size_t size = 256;
   while (size < ToSize(cellCount) * 128 && size < (std::size_t{1} << 17)) size *= 2;
@@ -151,7 +162,7 @@ class Search {
   // Line logic.
   bool Propagate();
   bool SolveLine(int32_t line);
-  void ApplyMemo(const LineMemo& entry, uint64_t known, std::size_t first, std::size_t step, int32_t line);
+  void ApplyMemo(const LineMemo& entry, std::size_t first, std::size_t step, int32_t line);
 
   // Probing.
   void CollectCandidates(std::size_t since);
@@ -305,12 +316,12 @@ bool Search::ClockExpired() {
 
 // Sets the cells a remembered result set that are open now, in the order
 // of the line, visiting only those cells.
-void Search::ApplyMemo(const LineMemo& entry, uint64_t known, std::size_t first, std::size_t step, int32_t line) {
-  uint64_t gained = (entry.ResultFilled | entry.ResultEmpty) & ~known;
+void Search::ApplyMemo(const LineMemo& entry, std::size_t first, std::size_t step, int32_t line) {
+  uint64_t gained = MemoGained(entry);
   while (gained != 0) {
     const auto i = static_cast<std::size_t>(std::countr_zero(gained));
     gained &= gained - 1;
-    const CellState value = (entry.ResultFilled >> i & 1) != 0 ? CellState::Filled : CellState::Empty;
+    const CellState value = (entry.GainedEmpty >> i & 1) != 0 ? CellState::Empty : CellState::Filled;
     Assign(static_cast<int32_t>(first + i * step), value, line);
   }
 }
@@ -337,10 +348,10 @@ bool Search::SolveLine(int32_t line) {
       empty |= uint64_t{value == CellState::Empty} << i;
     }
     entry = &Memo[MixLineKey(filled, empty, line) & (Memo.size() - 1)];
-    if (entry->Line == line && entry->Filled == filled && entry->Empty == empty) {
+    if (MemoHolds(*entry, filled, empty, line)) {
       Work += LineBuffer.size();
-      if (entry->Contradiction) return false;
-      ApplyMemo(*entry, filled | empty, first, step, line);
+      if (MemoContradiction(*entry)) return false;
+      ApplyMemo(*entry, first, step, line);
       return true;
     }
   }
@@ -350,14 +361,18 @@ bool Search::SolveLine(int32_t line) {
   Work += LineLogic.LastWork();
   if (outcome == LineOutcome::Skipped) return true;
   if (entry != nullptr) {
-    *entry = LineMemo{filled, empty, 0, 0, line, outcome == LineOutcome::Contradiction};
+    const uint64_t contradiction = outcome == LineOutcome::Contradiction ? ~uint64_t{0} : 0;
+    *entry = LineMemo{filled, empty, contradiction, line};
   }
   if (outcome == LineOutcome::Contradiction) return false;
   for (std::size_t i = 0; i < LineBuffer.size(); ++i) {
     const std::size_t cell = first + i * step;
-    if (entry != nullptr && LineBuffer[i] == CellState::Filled) entry->ResultFilled |= uint64_t{1} << i;
-    if (entry != nullptr && LineBuffer[i] == CellState::Empty) entry->ResultEmpty |= uint64_t{1} << i;
     if (Cells[cell] == CellState::Unknown && LineBuffer[i] != CellState::Unknown) {
+      if (entry != nullptr) {
+        entry->FilledOrGained |= uint64_t{1} << i;
+        entry->EmptyOrGained |= uint64_t{1} << i;
+        if (LineBuffer[i] == CellState::Empty) entry->GainedEmpty |= uint64_t{1} << i;
+      }
       Assign(static_cast<int32_t>(cell), LineBuffer[i], line);
     }
   }
