@@ -11,6 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "BenchGrids.h"
 #include "repair/RepairCells.h"
 #include "solver/Clues.h"
 #include "solver/Solver.h"
@@ -19,17 +20,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void Require(bool condition, const char* what) {
-  if (!condition) throw std::runtime_error(what);
-}
-
-CellGrid RandomCells(Rng& rng, int32_t size, uint32_t percentFilled) {
-  CellGrid cells{size, size, {}};
-  cells.Values.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-  for (int32_t& cell : cells.Values) cell = rng() % 100 < percentFilled ? 1 : 0;
-  return cells;
-}
 
 void Set(CellGrid& cells, int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= cells.Width || y >= cells.Height) return;

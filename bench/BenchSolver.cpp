@@ -9,6 +9,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "BenchGrids.h"
 #include "BenchPictures.h"
 #include "puzzle/ThresholdCells.h"
 #include "solver/Clues.h"
@@ -18,17 +19,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void Require(bool condition, const char* what) {
-  if (!condition) throw std::runtime_error(what);
-}
-
-CellGrid RandomCells(Rng& rng, int32_t size, uint32_t percentFilled) {
-  CellGrid cells{size, size, {}};
-  cells.Values.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-  for (int32_t& cell : cells.Values) cell = rng() % 100 < percentFilled ? 1 : 0;
-  return cells;
-}
 
 // A drawing such as puzzle makers use: a ring, a bar and a triangle on a
 // plain ground.

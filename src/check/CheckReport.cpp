@@ -7,17 +7,25 @@
 
 namespace {
 
-std::string FormatSeconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", seconds);
-  return text;
-}
-
 std::string Plural(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 }  // namespace
+
+void PrintOutput(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void PrintCheckError(const std::string& text) {
+  std::fflush(stdout);
+  const std::string line = "velmora-check: " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+std::string FormatSeconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return text;
+}
 
 CellPlace FirstDifference(int32_t width, const SolveResult& result) {
   if (width <= 0) return {};

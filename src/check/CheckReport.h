@@ -1,9 +1,18 @@
 #pragma once
-// What velmora-check prints for a picture.
+// What velmora-check prints for a picture, and how it prints.
 
 #include <string>
 
 #include "solver/Solver.h"
+
+// Writes `text` to standard output as it is.
+void PrintOutput(const std::string& text);
+// Writes one line to standard error, "velmora-check: " and `text`, after
+// whatever standard output holds, so that the two streams keep their order.
+void PrintCheckError(const std::string& text);
+
+// A number of seconds as a user typed it: 10, 0.5, 1e+06.
+std::string FormatSeconds(double seconds);
 
 // The picture's line: "NAME: WxH: verdict", ending in a newline. It needs
 // only what is known when the verdict is (not CellStatus), so that it can

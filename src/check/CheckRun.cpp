@@ -33,14 +33,6 @@ constexpr int ExitAllUnique = 0;
 constexpr int ExitSomeNotUnique = 1;
 constexpr int ExitCannotCheck = 2;
 
-void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-void PrintError(const std::string& text) {
-  std::fflush(stdout);
-  const std::string line = "velmora-check: " + text + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 // The file system's name for a UTF-8 path. Given as UTF-8 text, it is the
 // same bytes on POSIX and the UTF-16 name on Windows, where a narrow name
 // would be read in the ANSI code page.
@@ -89,11 +81,11 @@ int SolveAndReport(const std::string& name, const PuzzleClues& clues, const Cell
   solveOptions.Deadline = std::chrono::steady_clock::now() + seconds(options.TimeLimitSeconds);
   solveOptions.OnVerdict = [&](const SolveResult& verdict) {
     if (picture != nullptr && verdict.Outcome == Verdict::Unique) ExpectThePicture(*picture, verdict);
-    Print(FormatVerdictLine(name, clues.Width, clues.Height, verdict, options.TimeLimitSeconds));
+    PrintOutput(FormatVerdictLine(name, clues.Width, clues.Height, verdict, options.TimeLimitSeconds));
     std::fflush(stdout);
   };
   const SolveResult result = SolvePuzzle(clues, solveOptions);
-  if (result.Outcome == Verdict::NotUnique) Print(FormatEitherGrid(clues.Width, clues.Height, result));
+  if (result.Outcome == Verdict::NotUnique) PrintOutput(FormatEitherGrid(clues.Width, clues.Height, result));
   std::fflush(stdout);
   return result.Outcome == Verdict::Unique ? ExitAllUnique : ExitSomeNotUnique;
 }
@@ -105,7 +97,7 @@ bool WriteNonFileIfAsked(const std::string& path, const PuzzleClues& clues, cons
   const std::string nonPath = NonFilePath(path);
   const std::string failure = WriteNonFile(path, nonPath, FormatNonFile(clues));
   if (failure.empty()) return true;
-  PrintError("cannot write " + nonPath + ": " + failure);
+  PrintCheckError("cannot write " + nonPath + ": " + failure);
   return false;
 }
 
@@ -115,7 +107,7 @@ int CheckPicture(const std::string& path, const CheckOptions& options) {
   {
     PixelGrid pixels;
     if (!LoadBitmapGrid(WideFromUtf8(path), pixels)) {
-      PrintError(path + ": " + Utf8FromWide(UnreadablePictureMessage));
+      PrintCheckError(path + ": " + Utf8FromWide(UnreadablePictureMessage));
       return ExitCannotCheck;
     }
     ThresholdCells(pixels, cells);
@@ -157,14 +149,14 @@ int CheckClueFile(const std::string& path, const CheckOptions& options) {
   const bool isNon = HasExtension(path, ".non");
   if (!ReadClueText(path, text, error) ||
       !(isNon ? ParseNonFile(text, clues, error) : ParsePbnXml(text, clues, error))) {
-    PrintError(path + ": " + error);
+    PrintCheckError(path + ": " + error);
     return ExitCannotCheck;
   }
   // A .non file is not written over itself.
   const int status = isNon || WriteNonFileIfAsked(path, clues, options) ? ExitAllUnique : ExitCannotCheck;
   const int verdictStatus = SolveAndReport(path, clues, nullptr, options);
   if (options.Repair) {
-    PrintError(path + ": a clue file has no picture to repair; it is only checked");
+    PrintCheckError(path + ": a clue file has no picture to repair; it is only checked");
     return ExitCannotCheck;
   }
   return std::max(status, verdictStatus);
@@ -177,7 +169,7 @@ int CheckContained(const std::string& path, const CheckOptions& options) {
   std::u16string report;
   const int status = RunContained(
       [&] { return IsClueFile(path) ? CheckClueFile(path, options) : CheckPicture(path, options); }, report);
-  if (!report.empty()) PrintError(path + ": " + Utf8FromWide(report));
+  if (!report.empty()) PrintCheckError(path + ": " + Utf8FromWide(report));
   return status;
 }
 
@@ -187,12 +179,12 @@ int CheckAll(const std::vector<std::string>& arguments) {
   CheckOptions options;
   std::string error;
   if (!ParseCheckOptions(arguments, options, error)) {
-    PrintError(error);
-    PrintError("try velmora-check --help");
+    PrintCheckError(error);
+    PrintCheckError("try velmora-check --help");
     return ExitCannotCheck;
   }
   if (options.ShowHelp) {
-    Print(CheckUsage);
+    PrintOutput(CheckUsage);
     return ExitAllUnique;
   }
   int status = ExitAllUnique;

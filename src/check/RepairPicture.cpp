@@ -19,20 +19,6 @@ constexpr int ExitFair = 0;
 constexpr int ExitNotFair = 1;
 constexpr int ExitCannotRepair = 2;
 
-void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-void PrintError(const std::string& text) {
-  std::fflush(stdout);
-  const std::string line = "velmora-check: " + text + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
-std::string FormatSeconds(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", seconds);
-  return text;
-}
-
 std::chrono::steady_clock::time_point DeadlineAfter(double seconds) {
   return std::chrono::steady_clock::now() +
          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
@@ -63,7 +49,7 @@ int WriteFairPicture(const std::string& picturePath, const std::string& fairPath
   }
   std::string bytes;
   if (!EncodeBmp24(repainted, bytes)) {
-    PrintError("cannot write " + fairPath + ": the picture is too large for a 24-bit BMP file");
+    PrintCheckError("cannot write " + fairPath + ": the picture is too large for a 24-bit BMP file");
     return ExitCannotRepair;
   }
   // Written as pages are: beside, in place of an earlier file only when
@@ -71,12 +57,12 @@ int WriteFairPicture(const std::string& picturePath, const std::string& fairPath
   // not replace the original.
   const std::u16string wideFairPath = WideFromUtf8(fairPath);
   if (IsSameFile(wideFairPath, WideFromUtf8(picturePath))) {
-    PrintError("cannot write " + fairPath + ": it is the picture itself");
+    PrintCheckError("cannot write " + fairPath + ": it is the picture itself");
     return ExitCannotRepair;
   }
   const std::u16string failure = ReplaceFileBytes(wideFairPath, bytes);
   if (!failure.empty()) {
-    PrintError("cannot write " + fairPath + ": " + Utf8FromWide(failure));
+    PrintCheckError("cannot write " + fairPath + ": " + Utf8FromWide(failure));
     return ExitCannotRepair;
   }
   return ExitFair;
@@ -137,7 +123,7 @@ std::string FormatChangedGrid(const CellGrid& cells, const std::vector<int32_t>&
 int RepairPicture(const std::string& path, const CheckOptions& options) {
   PixelGrid pixels;
   if (!LoadBitmapGrid(WideFromUtf8(path), pixels)) {
-    PrintError(path + ": " + Utf8FromWide(UnreadablePictureMessage));
+    PrintCheckError(path + ": " + Utf8FromWide(UnreadablePictureMessage));
     return ExitCannotRepair;
   }
   CellGrid cells;
@@ -147,7 +133,7 @@ int RepairPicture(const std::string& path, const CheckOptions& options) {
   repairOptions.Rule = options.RepairLineLogic ? FairnessRule::LineLogicAlone : FairnessRule::Unique;
   repairOptions.Deadline = DeadlineAfter(options.TimeLimitSeconds);
   const RepairResult result = RepairCells(cells, repairOptions);
-  Print(FormatRepairLine(path, cells.Width, result, options.TimeLimitSeconds));
+  PrintOutput(FormatRepairLine(path, cells.Width, result, options.TimeLimitSeconds));
   if (result.Outcome == RepairOutcome::AlreadyFair) return ExitFair;
   if (result.Outcome != RepairOutcome::Repaired) return ExitNotFair;
 
@@ -156,11 +142,11 @@ int RepairPicture(const std::string& path, const CheckOptions& options) {
   solveOptions.Deadline = DeadlineAfter(options.TimeLimitSeconds);
   const SolveResult verdict = SolvePuzzle(CluesFromCells(result.Cells), solveOptions);
   const std::string fairPath = FairPicturePath(path);
-  Print(FormatVerdictLine(fairPath, cells.Width, cells.Height, verdict, options.TimeLimitSeconds));
-  Print(FormatChangedGrid(result.Cells, result.Changed));
+  PrintOutput(FormatVerdictLine(fairPath, cells.Width, cells.Height, verdict, options.TimeLimitSeconds));
+  PrintOutput(FormatChangedGrid(result.Cells, result.Changed));
   std::fflush(stdout);
   if (!ConfirmFair(result.Cells, verdict, repairOptions.Rule)) {
-    PrintError(path + ": the repaired picture did not check as fair; nothing written");
+    PrintCheckError(path + ": the repaired picture did not check as fair; nothing written");
     return ExitNotFair;
   }
   return WriteFairPicture(path, fairPath, pixels, result);
