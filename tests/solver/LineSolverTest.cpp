@@ -5,6 +5,7 @@
 #include <random>
 
 #include "solver/Clues.h"
+#include "support/ReferenceLineSolver.h"
 #include "support/Rng.h"
 
 namespace {
@@ -156,6 +157,42 @@ TEST(LineSolverTest, AgreesWithBruteForceOnRandomLongerLines) {
     }
     ASSERT_EQ(Solve(solver, runs, text), BruteForce(runs, LineFromText(text)))
         << testing::PrintToString(runs) << " " << text;
+  }
+}
+
+TEST(LineSolverTest, AgreesWithTheTableSolverOnLongLines) {
+  // Past what trying every filling can check: lines across several words
+  // of the bit tables (band and positions beyond 64 and 128), long runs
+  // and many short ones, against the solver that fills its tables one
+  // entry at a time.
+  Rng rng(20261213u);
+  LineSolver solver;
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t n = 1 + rng() % 300;
+    std::vector<uint8_t> filling(n);
+    const uint32_t density = 5 + rng() % 90;
+    const uint32_t stickiness = rng() % 95;
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool keep = i > 0 && rng() % 100 < stickiness;
+      filling[i] = keep ? filling[i - 1] : (rng() % 100 < density ? 1 : 0);
+    }
+    std::vector<int32_t> runs = RunLengths(std::span<const uint8_t>(filling));
+    // Sometimes clues that do not match the filling, to reach
+    // contradictions deep in the tables.
+    if (!runs.empty() && rng() % 8 == 0) runs[rng() % runs.size()] += 1;
+    const uint32_t knownShare = rng() % 90;
+    std::vector<CellState> line(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const uint32_t roll = rng() % 100;
+      const bool filled = (filling[i] == 1) != (roll < 1);
+      line[i] = roll >= knownShare ? CellState::Unknown : filled ? CellState::Filled : CellState::Empty;
+    }
+    std::vector<CellState> expected = line;
+    const LineOutcome expectedOutcome = ReferenceSolveLine(runs, expected);
+    std::vector<CellState> actual = line;
+    ASSERT_EQ(solver.Solve(runs, actual), expectedOutcome) << testing::PrintToString(runs) << " " << TextFromLine(line);
+    ASSERT_EQ(TextFromLine(actual), TextFromLine(expected))
+        << testing::PrintToString(runs) << " " << TextFromLine(line);
   }
 }
 
