@@ -26,21 +26,22 @@ void OrBitsAt(std::vector<uint64_t>& bits, std::size_t first, uint64_t value) {
   if (shift != 0 && (value >> (WordBits - shift)) != 0) bits.at(word + 1) |= value >> (WordBits - shift);
 }
 
-// `bits` moved `count` bits toward bit 0 (down) or away from it (up), into
-// `out` of the same size.
+// `bits` moved `count` bits toward bit 0, into `out` of the same size.
 void ShiftDown(const std::vector<uint64_t>& bits, std::size_t count, std::vector<uint64_t>& out) {
   out.resize(bits.size());
   for (std::size_t word = 0; word < out.size(); ++word) out[word] = BitsFrom(bits, word * WordBits + count);
 }
 
-void ShiftUp(const std::vector<uint64_t>& bits, std::size_t count, std::vector<uint64_t>& out) {
-  out.assign(bits.size(), 0);
+// Sets in words first..last of `bits` every bit `count` bits above a set
+// bit, working down so that each word reads words not yet changed.
+void SpreadWithin(std::vector<uint64_t>& bits, std::size_t count, std::size_t first, std::size_t last) {
   const std::size_t words = count / WordBits;
   const std::size_t shift = count % WordBits;
-  for (std::size_t word = words; word < out.size(); ++word) {
+  for (std::size_t word = last + 1; word-- > first + words;) {
     const std::size_t from = word - words;
-    out[word] = bits[from] << shift;
-    if (shift != 0 && from > 0) out[word] |= bits[from - 1] >> (WordBits - shift);
+    uint64_t moved = bits[from] << shift;
+    if (shift != 0 && from > first) moved |= bits[from - 1] >> (WordBits - shift);
+    bits[word] |= moved;
   }
 }
 
@@ -76,6 +77,19 @@ uint64_t BandMask(std::size_t word, std::size_t slack) {
 
 bool BitAt(const std::vector<uint64_t>& bits, std::size_t index) {
   return (bits[index / WordBits] >> (index % WordBits) & 1) != 0;
+}
+
+// The runs of a stretch of known cells, appended to `out`.
+void AppendRunsOf(std::span<const CellState> cells, std::vector<int32_t>& out) {
+  int32_t run = 0;
+  for (std::size_t i = 0; i <= cells.size(); ++i) {
+    if (i < cells.size() && cells[i] == CellState::Filled) {
+      ++run;
+    } else if (run > 0) {
+      out.push_back(run);
+      run = 0;
+    }
+  }
 }
 
 }  // namespace
@@ -143,7 +157,7 @@ uint64_t LineSolver::RunFitsAt(int32_t length, std::size_t position) const {
 // own offset d seeds it. False when no placement fits.
 bool LineSolver::FillForward(std::span<const int32_t> runs, std::size_t slack) {
   const std::size_t k = runs.size();
-  Forward.assign((k + 1) * RowWords, 0);
+  Forward.resize((k + 1) * RowWords);  // every word is written below
   for (std::size_t j = 0; j <= k; ++j) {
     uint64_t carry = 0;
     for (std::size_t word = 0; word < RowWords; ++word) {
@@ -165,7 +179,7 @@ bool LineSolver::FillForward(std::span<const int32_t> runs, std::size_t slack) {
 // after it and row j + 1 at the same offset, seeds it.
 void LineSolver::FillBackward(std::span<const int32_t> runs, std::size_t slack) {
   const std::size_t k = runs.size();
-  Backward.assign((k + 1) * RowWords, 0);
+  Backward.resize((k + 1) * RowWords);  // every word is written below
   for (std::size_t j = k + 1; j-- > 0;) {
     uint64_t carry = 0;
     for (std::size_t word = RowWords; word-- > 0;) {
@@ -193,6 +207,7 @@ void LineSolver::GatherCellValues(std::span<const int32_t> runs) {
   const std::size_t words = MayBeEmpty.size();
   CanEmpty.assign(words, 0);
   CanFill.assign(words, 0);
+  Starts.resize(words);
   for (std::size_t j = 0; j <= k; ++j) {
     for (std::size_t word = 0; word < RowWords; ++word) {
       const std::size_t index = j * RowWords + word;
@@ -200,39 +215,49 @@ void LineSolver::GatherCellValues(std::span<const int32_t> runs) {
     }
     if (j == k) break;
     const auto length = static_cast<std::size_t>(runs[j]);
-    Starts.assign(words, 0);
+    const std::size_t firstBit = RunStart[j] + 1;
+    const std::size_t firstWord = firstBit / WordBits;
+    const std::size_t lastWord = (firstBit + (RowWords * WordBits) + length) / WordBits;
+    for (std::size_t w = firstWord; w <= lastWord; ++w) Starts[w] = 0;
     for (std::size_t word = 0; word < RowWords; ++word) {
       const std::size_t offset = word * WordBits;
       const uint64_t starts = Forward[j * RowWords + word] & Backward[(j + 1) * RowWords + word] &
                               RunFitsAt(runs[j], RunStart[j] + offset) &
                               BitsFrom(MayBeEmpty, RunStart[j] + length + offset + 1);
-      OrBitsAt(Starts, RunStart[j] + offset + 1, starts);
+      OrBitsAt(Starts, firstBit + offset, starts);
     }
     // Each start spread over the run's cells, doubling the covered length.
     std::size_t covered = 1;
     while (covered * 2 <= length) {
-      ShiftUp(Starts, covered, Spread);
-      for (std::size_t w = 0; w < words; ++w) Starts[w] |= Spread[w];
+      SpreadWithin(Starts, covered, firstWord, lastWord);
       covered *= 2;
     }
-    if (covered < length) {
-      ShiftUp(Starts, length - covered, Spread);
-      for (std::size_t w = 0; w < words; ++w) Starts[w] |= Spread[w];
-    }
-    for (std::size_t w = 0; w < words; ++w) CanFill[w] |= Starts[w];
+    if (covered < length) SpreadWithin(Starts, length - covered, firstWord, lastWord);
+    for (std::size_t w = firstWord; w <= lastWord; ++w) CanFill[w] |= Starts[w];
   }
 }
 
-// The line changes only once every cell has a possible value.
+// The line changes only once every cell has a possible value. Only the
+// cells that can take one value alone are visited.
 LineOutcome LineSolver::SettleCells(std::span<CellState> line) const {
   const std::size_t n = line.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!BitAt(CanFill, i + 1) && !BitAt(CanEmpty, i + 1)) return LineOutcome::Contradiction;
+  const std::size_t lastBit = n;  // cell n - 1
+  for (std::size_t word = 0; word <= lastBit / WordBits; ++word) {
+    uint64_t cells = ~uint64_t{0};
+    if (word == 0) cells &= ~uint64_t{1};  // the cell before the line
+    if (word == lastBit / WordBits && lastBit % WordBits != WordBits - 1) {
+      cells &= (uint64_t{2} << (lastBit % WordBits)) - 1;
+    }
+    if ((cells & ~(CanFill[word] | CanEmpty[word])) != 0) return LineOutcome::Contradiction;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    const bool canFill = BitAt(CanFill, i + 1);
-    const bool canBeEmpty = BitAt(CanEmpty, i + 1);
-    if (canFill != canBeEmpty) line[i] = canFill ? CellState::Filled : CellState::Empty;
+  for (std::size_t word = 0; word <= lastBit / WordBits; ++word) {
+    uint64_t single = (CanFill[word] ^ CanEmpty[word]);
+    while (single != 0) {
+      const std::size_t bit = word * WordBits + static_cast<std::size_t>(std::countr_zero(single));
+      single &= single - 1;
+      if (bit == 0 || bit > n) continue;
+      line[bit - 1] = BitAt(CanFill, bit) ? CellState::Filled : CellState::Empty;
+    }
   }
   return LineOutcome::Consistent;
 }
@@ -243,35 +268,76 @@ LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<CellState
   LastSolveWork = n + 1;
 
   std::size_t known = 0;
-  bool anyFilled = false;
   for (const CellState cell : line) {
     if (cell != CellState::Unknown) ++known;
-    if (cell == CellState::Filled) anyFilled = true;
   }
   if (known == n) return SolveKnownLine(runs, line);
+  if (k == 0) return SolveOpenPart(runs, line);
+  const std::optional<std::size_t> band = BandOf(runs, n);
+  if (!band) return LineOutcome::Contradiction;
+  if (*band > TableLimit / (k + 1)) return LineOutcome::Skipped;
+  // The work is counted in table entries of the whole line, as one entry
+  // at a time would take: callers' budgets keep their meaning.
+  LastSolveWork += 3 * (k + 1) * *band;
+
+  // The known cells at each end, up to an empty cell next to the open
+  // part, hold whole runs: they must be the clue's first and last runs,
+  // and the rest of the line is solved without them.
+  std::size_t firstOpen = 0;
+  while (line[firstOpen] != CellState::Unknown) ++firstOpen;
+  std::size_t lastOpen = n - 1;
+  while (line[lastOpen] != CellState::Unknown) --lastOpen;
+  std::size_t openBegin = 0;
+  for (std::size_t i = 0; i < firstOpen; ++i) {
+    if (line[i] == CellState::Empty) openBegin = i + 1;
+  }
+  std::size_t openEnd = n;
+  for (std::size_t i = n; i-- > lastOpen + 1;) {
+    if (line[i] == CellState::Empty) openEnd = i;
+  }
+  EdgeRuns.clear();
+  AppendRunsOf(line.first(openBegin), EdgeRuns);
+  const std::size_t leading = EdgeRuns.size();
+  if (leading > k || !std::equal(EdgeRuns.begin(), EdgeRuns.end(), runs.begin())) return LineOutcome::Contradiction;
+  EdgeRuns.clear();
+  AppendRunsOf(line.subspan(openEnd), EdgeRuns);
+  const std::size_t trailing = EdgeRuns.size();
+  if (leading + trailing > k || !std::equal(EdgeRuns.begin(), EdgeRuns.end(), runs.end() - static_cast<std::ptrdiff_t>(trailing))) {
+    return LineOutcome::Contradiction;
+  }
+  return SolveOpenPart(runs.subspan(leading, k - leading - trailing), line.subspan(openBegin, openEnd - openBegin));
+}
+
+// The width of the band of starts of each run (free cells plus one); none
+// when the runs cannot fit in `length` cells or a run is not positive.
+std::optional<std::size_t> LineSolver::BandOf(std::span<const int32_t> runs, std::size_t length) {
+  std::size_t need = 0;
+  for (const int32_t run : runs) {
+    if (run <= 0) return std::nullopt;
+    need += static_cast<std::size_t>(run) + 1;
+    if (need > length + 1) return std::nullopt;
+  }
+  return length + 2 - need;
+}
+
+LineOutcome LineSolver::SolveOpenPart(std::span<const int32_t> runs, std::span<CellState> line) {
+  const std::size_t n = line.size();
+  const std::size_t k = runs.size();
   if (k == 0) {
-    if (anyFilled) return LineOutcome::Contradiction;
+    for (const CellState cell : line) {
+      if (cell == CellState::Filled) return LineOutcome::Contradiction;
+    }
     for (CellState& cell : line) cell = CellState::Empty;
     return LineOutcome::Consistent;
   }
-
+  const std::optional<std::size_t> band = BandOf(runs, n);
+  if (!band) return LineOutcome::Contradiction;
   // RunStart[j]: the left-most start of run j, each run followed by one
   // empty cell; RunStart[k] is the length the runs need plus one.
   RunStart.resize(k + 1);
-  std::size_t need = 0;
-  for (std::size_t j = 0; j < k; ++j) {
-    RunStart[j] = need;
-    if (runs[j] <= 0) return LineOutcome::Contradiction;
-    need += static_cast<std::size_t>(runs[j]) + 1;
-    if (need > n + 1) return LineOutcome::Contradiction;
-  }
-  RunStart[k] = need;
-  const std::size_t slack = n + 1 - need;  // free cells: how far each run can move right
-  const std::size_t band = slack + 1;
-  if (band > TableLimit / (k + 1)) return LineOutcome::Skipped;
-  // The work is counted in table entries, as one entry at a time would
-  // take: callers' budgets keep their meaning.
-  LastSolveWork += 3 * (k + 1) * band;
+  RunStart[0] = 0;
+  for (std::size_t j = 0; j < k; ++j) RunStart[j + 1] = RunStart[j] + static_cast<std::size_t>(runs[j]) + 1;
+  const std::size_t slack = *band - 1;  // how far each run can move right
   RowWords = slack / WordBits + 1;
 
   PrepareCellMasks(line, runs);

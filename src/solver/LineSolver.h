@@ -13,6 +13,7 @@
 // (runs + 1) × (free cells + 1) / 64 words plus the line's length.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -43,6 +44,8 @@ class LineSolver {
 
  private:
   LineOutcome SolveKnownLine(std::span<const int32_t> runs, std::span<const CellState> line);
+  static std::optional<std::size_t> BandOf(std::span<const int32_t> runs, std::size_t length);
+  LineOutcome SolveOpenPart(std::span<const int32_t> runs, std::span<CellState> line);
   void PrepareCellMasks(std::span<const CellState> line, std::span<const int32_t> runs);
   uint64_t RunFitsAt(int32_t length, std::size_t position) const;
   bool FillForward(std::span<const int32_t> runs, std::size_t slack);
@@ -62,9 +65,9 @@ class LineSolver {
   std::vector<uint64_t> CanEmpty;
   std::vector<uint64_t> CanFill;
   std::vector<uint64_t> Starts;
-  std::vector<uint64_t> Spread;
   std::vector<uint64_t> Shifted;
   std::vector<uint64_t> Forward;
   std::vector<uint64_t> Backward;
   std::vector<std::size_t> RunStart;
+  std::vector<int32_t> EdgeRuns;  // the runs of the known cells at one end
 };
