@@ -26,12 +26,6 @@ void OrBitsAt(std::vector<uint64_t>& bits, std::size_t first, uint64_t value) {
   if (shift != 0 && (value >> (WordBits - shift)) != 0) bits.at(word + 1) |= value >> (WordBits - shift);
 }
 
-// `bits` moved `count` bits toward bit 0, into `out` of the same size.
-void ShiftDown(const std::vector<uint64_t>& bits, std::size_t count, std::vector<uint64_t>& out) {
-  out.resize(bits.size());
-  for (std::size_t word = 0; word < out.size(); ++word) out[word] = BitsFrom(bits, word * WordBits + count);
-}
-
 // Sets in words first..last of `bits` every bit `count` bits above a set
 // bit, working down so that each word reads words not yet changed.
 void SpreadWithin(std::vector<uint64_t>& bits, std::size_t count, std::size_t first, std::size_t last) {
@@ -129,15 +123,18 @@ void LineSolver::PrepareCellMasks(std::span<const CellState> line, std::span<con
   mayFill.assign(words, 0);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t bit = i + 1;
-    if (line[i] == CellState::Filled) MayBeEmpty[bit / WordBits] &= ~(uint64_t{1} << (bit % WordBits));
-    if (line[i] != CellState::Empty) mayFill[bit / WordBits] |= uint64_t{1} << (bit % WordBits);
+    MayBeEmpty[bit / WordBits] &= ~(uint64_t{line[i] == CellState::Filled} << (bit % WordBits));
+    mayFill[bit / WordBits] |= uint64_t{line[i] != CellState::Empty} << (bit % WordBits);
   }
   // Stretches of 2^t cells that may all be filled, from each start.
   for (std::size_t t = 1; t < powers; ++t) {
     const std::size_t half = std::size_t{1} << (t - 1);
-    ShiftDown(RunsOfPower[t - 1], half, Shifted);
-    RunsOfPower[t] = RunsOfPower[t - 1];
-    for (std::size_t word = 0; word < words; ++word) RunsOfPower[t][word] &= Shifted[word];
+    const std::vector<uint64_t>& shorter = RunsOfPower[t - 1];
+    std::vector<uint64_t>& longer = RunsOfPower[t];
+    longer.resize(words);
+    for (std::size_t word = 0; word < words; ++word) {
+      longer[word] = shorter[word] & BitsFrom(shorter, word * WordBits + half);
+    }
   }
 }
 

@@ -65,7 +65,6 @@ class LineSolver {
   std::vector<uint64_t> CanEmpty;
   std::vector<uint64_t> CanFill;
   std::vector<uint64_t> Starts;
-  std::vector<uint64_t> Shifted;
   std::vector<uint64_t> Forward;
   std::vector<uint64_t> Backward;
   std::vector<std::size_t> RunStart;
