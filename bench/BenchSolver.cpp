@@ -13,6 +13,7 @@
 #include "BenchPictures.h"
 #include "puzzle/ThresholdCells.h"
 #include "solver/Clues.h"
+#include "solver/LineSolver.h"
 #include "solver/Solver.h"
 #include "support/Rng.h"
 
@@ -91,6 +92,39 @@ void BM_PhotoPicture(benchmark::State& state) {
   state.SetLabel(verdict == Verdict::Unique ? "unique" : verdict == Verdict::NotUnique ? "not unique" : "undecided");
 }
 BENCHMARK(BM_PhotoPicture)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The line solver alone on lines of one length: a pool of 256 random
+// lines, each with a random share of its cells known from its own filling,
+// as lines are met half-solved in a search. Each iteration solves the next
+// line of the pool from its starting state.
+void BM_SolveLine(benchmark::State& state) {
+  const auto length = static_cast<std::size_t>(state.range(0));
+  Rng rng(77u + static_cast<uint32_t>(length));
+  std::vector<std::vector<int32_t>> runs;
+  std::vector<std::vector<CellState>> lines;
+  for (int i = 0; i < 256; ++i) {
+    std::vector<uint8_t> filling(length);
+    for (uint8_t& cell : filling) cell = rng() % 100 < 55 ? 1 : 0;
+    runs.push_back(RunLengths(std::span<const uint8_t>(filling)));
+    const uint32_t knownShare = rng() % 60;
+    std::vector<CellState> line(length, CellState::Unknown);
+    for (std::size_t x = 0; x < length; ++x) {
+      if (rng() % 100 < knownShare) line[x] = filling[x] == 1 ? CellState::Filled : CellState::Empty;
+    }
+    lines.push_back(std::move(line));
+  }
+  LineSolver solver;
+  std::vector<CellState> work;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::size_t index = next++ % lines.size();
+    work = lines[index];
+    Require(solver.Solve(runs[index], work) == LineOutcome::Consistent, "a line with its own runs is consistent");
+    benchmark::DoNotOptimize(work.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(length));
+}
+BENCHMARK(BM_SolveLine)->Arg(25)->Arg(64)->Arg(200)->Arg(1000);
 
 // Random grids of one size and density: each iteration decides the next
 // grid of a fixed pool of 20. Counters: the shares of unique and undecided

@@ -41,11 +41,11 @@ void SpreadWithin(std::vector<uint64_t>& bits, std::size_t count, std::size_t fi
 
 // Each seed bit spread up (to higher bits) through the unbroken stretch
 // of `path` bits it starts in: bit d ends set when some seed d' <= d has
-// every path bit from d' to d set. Seeds must lie on the path. Six steps of
-// doubling reach across the word.
-uint64_t SpreadUp(uint64_t seeds, uint64_t path) {
+// every path bit from d' to d set. Seeds must lie on the path. Each step
+// doubles the reach: six cross the word, fewer cover a band of `width` bits.
+uint64_t SpreadUp(uint64_t seeds, uint64_t path, std::size_t width) {
   uint64_t reached = seeds;
-  for (std::size_t step = 1; step < WordBits; step *= 2) {
+  for (std::size_t step = 1; step < width; step *= 2) {
     reached |= path & (reached << step);
     path &= path << step;
   }
@@ -54,9 +54,9 @@ uint64_t SpreadUp(uint64_t seeds, uint64_t path) {
 
 // The same downward: bit d ends set when it is a seed, or when every path
 // bit from d up to a seed above it is set. Seeds need not lie on the path.
-uint64_t SpreadDown(uint64_t seeds, uint64_t path) {
+uint64_t SpreadDown(uint64_t seeds, uint64_t path, std::size_t width) {
   uint64_t reached = seeds;
-  for (std::size_t step = 1; step < WordBits; step *= 2) {
+  for (std::size_t step = 1; step < width; step *= 2) {
     reached |= path & (reached >> step);
     path &= path >> step;
   }
@@ -155,6 +155,7 @@ uint64_t LineSolver::RunFitsAt(int32_t length, std::size_t position) const {
 bool LineSolver::FillForward(std::span<const int32_t> runs, std::size_t slack) {
   const std::size_t k = runs.size();
   Forward.resize((k + 1) * RowWords);  // every word is written below
+  const std::size_t width = std::min(slack + 1, WordBits);
   for (std::size_t j = 0; j <= k; ++j) {
     uint64_t carry = 0;
     for (std::size_t word = 0; word < RowWords; ++word) {
@@ -162,7 +163,7 @@ bool LineSolver::FillForward(std::span<const int32_t> runs, std::size_t slack) {
       const uint64_t gap = BitsFrom(MayBeEmpty, RunStart[j] + offset) & BandMask(word, slack);
       uint64_t seeds = j == 0 && word == 0 ? 1 : 0;
       if (j > 0) seeds = Forward[(j - 1) * RowWords + word] & RunFitsAt(runs[j - 1], RunStart[j - 1] + offset);
-      const uint64_t row = SpreadUp((seeds | carry) & gap, gap);
+      const uint64_t row = SpreadUp((seeds | carry) & gap, gap, width);
       Forward[j * RowWords + word] = row;
       carry = row >> (WordBits - 1);
     }
@@ -177,6 +178,7 @@ bool LineSolver::FillForward(std::span<const int32_t> runs, std::size_t slack) {
 void LineSolver::FillBackward(std::span<const int32_t> runs, std::size_t slack) {
   const std::size_t k = runs.size();
   Backward.resize((k + 1) * RowWords);  // every word is written below
+  const std::size_t width = std::min(slack + 1, WordBits);
   for (std::size_t j = k + 1; j-- > 0;) {
     uint64_t carry = 0;
     for (std::size_t word = RowWords; word-- > 0;) {
@@ -189,7 +191,7 @@ void LineSolver::FillBackward(std::span<const int32_t> runs, std::size_t slack) 
         seeds = Backward[(j + 1) * RowWords + word] & RunFitsAt(runs[j], RunStart[j] + offset) &
                 BitsFrom(MayBeEmpty, after) & band;
       }
-      const uint64_t row = SpreadDown(seeds | (gap & (carry << (WordBits - 1))), gap);
+      const uint64_t row = SpreadDown(seeds | (gap & (carry << (WordBits - 1))), gap, width);
       Backward[j * RowWords + word] = row;
       carry = row & 1;
     }
