@@ -174,10 +174,12 @@ bool LineSolver::FillForward(std::span<const int32_t> runs, std::size_t slack) {
 // Backward row j, bit d: the cells from i = RunStart[j] + d on, through
 // the cell past the end, hold runs j..k-1 exactly. Along a row, d follows
 // d + 1 when cell i may be empty; run j starting at i, with an empty cell
-// after it and row j + 1 at the same offset, seeds it.
+// after it and row j + 1 at the same offset, seeds it; those seeds are kept
+// in RunSeeds, as the starts of run j that work to the right.
 void LineSolver::FillBackward(std::span<const int32_t> runs, std::size_t slack) {
   const std::size_t k = runs.size();
   Backward.resize((k + 1) * RowWords);  // every word is written below
+  RunSeeds.resize(k * RowWords);
   const std::size_t width = std::min(slack + 1, WordBits);
   for (std::size_t j = k + 1; j-- > 0;) {
     uint64_t carry = 0;
@@ -190,6 +192,7 @@ void LineSolver::FillBackward(std::span<const int32_t> runs, std::size_t slack) 
         const std::size_t after = RunStart[j] + static_cast<std::size_t>(runs[j]) + offset + 1;
         seeds = Backward[(j + 1) * RowWords + word] & RunFitsAt(runs[j], RunStart[j] + offset) &
                 BitsFrom(MayBeEmpty, after) & band;
+        RunSeeds[j * RowWords + word] = seeds;
       }
       const uint64_t row = SpreadDown(seeds | (gap & (carry << (WordBits - 1))), gap, width);
       Backward[j * RowWords + word] = row;
@@ -220,9 +223,7 @@ void LineSolver::GatherCellValues(std::span<const int32_t> runs) {
     for (std::size_t w = firstWord; w <= lastWord; ++w) Starts[w] = 0;
     for (std::size_t word = 0; word < RowWords; ++word) {
       const std::size_t offset = word * WordBits;
-      const uint64_t starts = Forward[j * RowWords + word] & Backward[(j + 1) * RowWords + word] &
-                              RunFitsAt(runs[j], RunStart[j] + offset) &
-                              BitsFrom(MayBeEmpty, RunStart[j] + length + offset + 1);
+      const uint64_t starts = Forward[j * RowWords + word] & RunSeeds[j * RowWords + word];
       OrBitsAt(Starts, firstBit + offset, starts);
     }
     // Each start spread over the run's cells, doubling the covered length.

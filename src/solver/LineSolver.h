@@ -67,6 +67,7 @@ class LineSolver {
   std::vector<uint64_t> Starts;
   std::vector<uint64_t> Forward;
   std::vector<uint64_t> Backward;
+  std::vector<uint64_t> RunSeeds;
   std::vector<std::size_t> RunStart;
   std::vector<int32_t> EdgeRuns;  // the runs of the known cells at one end
 };
