@@ -17,6 +17,9 @@
 
 struct SolveResult;
 
+// The search's share of work by default (see SolveOptions::SatHandoverWork).
+inline constexpr std::size_t DefaultSatHandoverWork = std::size_t{1} << 26;
+
 struct SolveOptions {
   // The search gives up, undecided, once this time has passed.
   std::optional<std::chrono::steady_clock::time_point> Deadline;
@@ -34,6 +37,11 @@ struct SolveOptions {
   // Passed to the line solver: lines needing larger tables are left to
   // their crossing lines.
   std::size_t LineTableLimit = LineSolver::DefaultTableLimit;
+  // When the SAT solver can take the puzzle (SatSolverCanTake): the work,
+  // in line solver work units, the search may spend on the verdict after
+  // line logic and probing at the root before the SAT solver takes over
+  // and decides. 0 hands over right after probing at the root.
+  std::size_t SatHandoverWork = DefaultSatHandoverWork;
 };
 
 enum class Verdict {
@@ -60,6 +68,9 @@ struct SolveResult {
   int32_t GuessDepth = 0;
   int64_t SearchNodes = 0;  // nodes of the depth-first search, the root included
   int64_t Probes = 0;       // cells tried both ways
+  // The SAT solver gave the verdict (the search handed over to it, see
+  // SolveOptions::SatHandoverWork); the counts above are the search's.
+  bool SatDecided = false;
   // Width × Height, row-major, 1 = filled, 0 = empty. First is a solution
   // when one was found; Second another one when NotUnique.
   std::vector<uint8_t> First;
