@@ -241,7 +241,8 @@ class Search {
   std::size_t NextClockCheck = ClockInterval;
   std::size_t BudgetEnd = NoBudget;
   std::size_t RootWork = 0;  // the work of line logic and probing at the root
-  std::size_t HandoverWork = NoBudget;  // see SolveOptions::SatHandoverWork
+  // See SolveOptions::SatHandoverWork.
+  std::size_t HandoverWork = NoBudget;
 
   bool ProbeInSearch = true;  // whether the search probes at each node
   bool LineLogicAlone = false;
