@@ -17,8 +17,12 @@
 
 struct SolveResult;
 
-// The search's share of work by default (see SolveOptions::SatHandoverWork).
-inline constexpr std::size_t DefaultSatHandoverWork = std::size_t{1} << 26;
+// The search's share of work by default (see SolveOptions::SatHandoverWork):
+// a few milliseconds. Chosen by measurement: past it, the puzzles the search
+// has not settled are mostly those it needs far longer for (webpbn 6574
+// "Forever" 0.33 s by the search alone, 0.02 s so; random 30 x 30 puzzles'
+// 99th percentile 0.39 s, 0.17 s so); a larger share changed little.
+inline constexpr std::size_t DefaultSatHandoverWork = std::size_t{1} << 20;
 
 struct SolveOptions {
   // The search gives up, undecided, once this time has passed.
