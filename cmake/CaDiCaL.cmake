@@ -86,6 +86,7 @@ function(velmora_build_cadical result)
   target_include_directories(velmora_cadical SYSTEM INTERFACE "${source}/src")
   add_library(velmora::cadical ALIAS velmora_cadical)
   message(STATUS "CaDiCaL: built from ${source}")
+  set(VELMORA_CADICAL_LICENSE "${source}/LICENSE" CACHE INTERNAL "CaDiCaL's licence, for the Windows ZIP")
   set(${result} velmora::cadical PARENT_SCOPE)
 endfunction()
 
