@@ -179,6 +179,11 @@ void LineEncoder::EncodeCell(const std::vector<RunBand>& bands, LinePlace place,
 void LineEncoder::EncodeLine(std::span<const int32_t> runs, LinePlace place) {
   std::vector<RunBand> bands = BandsOf(runs, place.Length);
   for (RunBand& band : bands) {
+    // Runs that do not fit their line: no solution (the empty clause).
+    if (band.Latest < band.Earliest) {
+      Sat.add(0);
+      return;
+    }
     band.FirstVariable = NextVariable;
     NextVariable += std::max(band.Latest - band.Earliest, 0);
   }

@@ -53,7 +53,7 @@ inline constexpr int64_t SatMaxVariables = int64_t{1} << 25;
 // encoding stays within SatMaxVariables.
 bool SatSolverCanTake(const PuzzleClues& clues);
 
-// The verdict on `clues` by the SAT solver. The clues must fit their grid
-// (as SolvePuzzle checks first): every run positive and every line's runs
-// fitting its length.
+// The verdict on `clues` by the SAT solver. The clues must give a line
+// for every row and column and only positive runs, as SolvePuzzle checks
+// first; runs that do not fit their line give NoSolution.
 SatResult DecideBySat(const PuzzleClues& clues, const SatOptions& options = {});

@@ -192,6 +192,10 @@ TEST_F(SatSolverTest, SmallPuzzlesWithKnownVerdicts) {
       {"every line fits, the whole does not", {3, 3, {{1}, {1}, {1}}, {{1, 1}, {}, {2}}}, Verdict::NoSolution},
       {"two runs in a row of three", {3, 2, {{1, 1}, {}}, {{1}, {}, {1}}}, Verdict::Unique},
   };
+  // Runs that do not fit their line: SolvePuzzle calls that a problem
+  // before any solving, and the SAT solver finds no solution.
+  EXPECT_EQ(DecideBySat({3, 1, {{2, 1}}, {{1}, {1}, {1}}}).Outcome, Verdict::NoSolution);
+  EXPECT_EQ(DecideBySat({2, 1, {{3}}, {{1}, {1}}}).Outcome, Verdict::NoSolution);
   for (const Case& c : cases) {
     const SatResult result = DecideBySat(c.Clues);
     EXPECT_EQ(result.Outcome, c.Outcome) << c.Name;
