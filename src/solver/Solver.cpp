@@ -865,11 +865,13 @@ SolveResult Search::ResultOf(Verdict verdict) const {
 // The search stopped for the SAT solver: it decides from what line logic
 // and probing settled (true in every solution) and the first solution, if
 // one was found. The cells that go either way are then sorted out as
-// after a search.
+// after a search. A verdict the search reached on its way out (a second
+// solution met as it stopped) stands.
 Verdict Search::FinishWithSat(Verdict verdict) {
   HandoverWork = NoBudget;
-  if (InterruptedBy != Interruption::Handover) return verdict;
-  InterruptedBy = Interruption::None;
+  const bool handedOver = InterruptedBy == Interruption::Handover;
+  if (handedOver) InterruptedBy = Interruption::None;
+  if (!handedOver || verdict != Verdict::Undecided) return verdict;
   const SatResult sat = DecideBySat(Clues, {.Deadline = Options.Deadline, .Known = Cells, .KnownSolution = First});
   SatDecided = sat.Outcome != Verdict::Undecided;
   if (sat.Outcome == Verdict::Undecided || sat.Outcome == Verdict::NoSolution) return sat.Outcome;
