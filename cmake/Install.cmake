@@ -8,7 +8,8 @@
 # same tree.
 #
 # Windows: one flat folder, which `cpack` makes into a ZIP: velmora.exe, with
-# velmora.ini beside it, a short read-me and the license.
+# velmora.ini beside it, a short read-me and the license (and CaDiCaL's,
+# when velmora-check.exe holds it).
 #
 # velmora reads velmora.ini from the folder that holds the program. The
 # example file sets every key to its default, so with it the page is the
@@ -62,6 +63,11 @@ if(WIN32)
   # unreadable outside Japan, and half of it is for readers outside Japan).
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/README-windows.txt DESTINATION . RENAME README.txt)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  # velmora-check.exe holds CaDiCaL, built from its source: its licence
+  # goes with it.
+  if(TARGET velmora_cadical AND VELMORA_CADICAL_LICENSE)
+    install(FILES ${VELMORA_CADICAL_LICENSE} DESTINATION . RENAME LICENSE-CaDiCaL.txt)
+  endif()
 else()
   install(TARGETS velmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(TARGETS velmora-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

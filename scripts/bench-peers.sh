@@ -34,7 +34,7 @@ limit=${1:-10}
 peers=${PEERS:-$HOME/.cache/velmora-peers}
 mkdir -p "$peers"
 
-./scripts/install-packages.sh cmake ninja-build g++ make libxml2-dev git python3
+./scripts/install-packages.sh cmake ninja-build g++ make libxml2-dev git python3 libcadical-dev
 
 fetch() {  # fetch NAME URL: a shallow clone, once
   if [ ! -d "$peers/$1" ]; then git clone --depth 1 "$2" "$peers/$1"; fi

@@ -12,9 +12,9 @@ cd "$(dirname "$0")/.."
 source_dir=$(pwd)
 build=${1:-build/install-check}
 
-./scripts/install-packages.sh desktop-file-utils dpkg-dev lintian
+./scripts/install-packages.sh desktop-file-utils dpkg-dev lintian libcadical-dev
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_SAT=ON >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 
 work=$(mktemp -d)
@@ -168,16 +168,17 @@ fi
 # --- The Windows ZIP, where the MinGW-w64 cross compiler is installed ---------------------
 if command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 && command -v python3 >/dev/null 2>&1; then
   windows_build=$build-windows
-  cmake -S . -B "$windows_build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF \
+  cmake -S . -B "$windows_build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_SAT=ON \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
   cmake --build "$windows_build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
   (cd "$windows_build" && cpack -B "$work/windows" >/dev/null)
   zip=$work/windows/velmora-$version-win64.zip
   zip_list() {
     [ "$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")" = \
-      "$(for file in LICENSE.txt README.txt velmora-check.exe velmora.exe velmora.ini; do echo "velmora-$version-win64/$file"; done)" ]
+      "$(for file in LICENSE-CaDiCaL.txt LICENSE.txt README.txt velmora-check.exe velmora.exe velmora.ini; do
+           echo "velmora-$version-win64/$file"; done)" ]
   }
-  check "cpack makes velmora-$version-win64.zip with velmora.exe, velmora-check.exe, velmora.ini, README.txt, LICENSE.txt" zip_list
+  check "cpack makes velmora-$version-win64.zip with velmora.exe, velmora-check.exe, velmora.ini, README.txt, LICENSE.txt, LICENSE-CaDiCaL.txt" zip_list
   zip_member() {
     python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' \
       "$zip" "velmora-$version-win64/$1"

@@ -14,7 +14,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 
 # --- What the tests need --------------------------------------------------------
-./scripts/install-packages.sh cmake ninja-build g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 locales python3
+./scripts/install-packages.sh cmake ninja-build g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 locales \
+  python3 libcadical-dev
 
 # Wine takes its ANSI code page from the locale: ja_JP gives code page 932.
 if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
@@ -22,9 +23,11 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
 fi
 
 # --- Build: Linux and Windows, warnings as errors -----------------------------------
-cmake -S tests/wine -B build/wine-linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR=ON
+# Both with the SAT solver: libcadical-dev on Linux; on Windows CaDiCaL built
+# from Debian's source, downloaded into the build folder (cmake/CaDiCaL.cmake).
+cmake -S tests/wine -B build/wine-linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR=ON -DVELMORA_SAT=ON
 cmake --build build/wine-linux -j "$jobs"
-cmake -S tests/wine -B build/wine-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR=ON \
+cmake -S tests/wine -B build/wine-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR=ON -DVELMORA_SAT=ON \
   -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake"
 cmake --build build/wine-windows -j "$jobs"
 

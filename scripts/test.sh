@@ -8,12 +8,14 @@ set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
-./scripts/install-packages.sh cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev zlib1g-dev
+./scripts/install-packages.sh cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev zlib1g-dev \
+  libcadical-dev
 
 build_and_test() {
   folder=$1
   shift
-  cmake -S . -B "$folder" -G Ninja -DVELMORA_WERROR=ON "$@"
+  # VELMORA_SAT=ON: the SAT solver is tested, never left out unnoticed.
+  cmake -S . -B "$folder" -G Ninja -DVELMORA_WERROR=ON -DVELMORA_SAT=ON "$@"
   cmake --build "$folder" -j "$jobs"
   ctest --test-dir "$folder" --output-on-failure -j "$jobs"
 }

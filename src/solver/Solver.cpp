@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/Checked.h"
+#include "solver/SatSolver.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ class Search {
     None,
     Deadline,  // the time allowed has passed
     Budget,    // the work budget of one try is spent
+    Handover,  // the search had its share of work: the SAT solver decides
   };
 
   // What probing one cell came to.
@@ -191,6 +193,7 @@ class Search {
   void NoteSolution(const std::vector<uint8_t>& solution);
   void SortOutEitherCells(SolveResult& result);
   SolveResult ResultOf(Verdict verdict) const;
+  Verdict FinishWithSat(Verdict verdict);
 
   const PuzzleClues& Clues;
   const SolveOptions& Options;
@@ -238,9 +241,12 @@ class Search {
   std::size_t NextClockCheck = ClockInterval;
   std::size_t BudgetEnd = NoBudget;
   std::size_t RootWork = 0;  // the work of line logic and probing at the root
+  // See SolveOptions::SatHandoverWork.
+  std::size_t HandoverWork = NoBudget;
 
   bool ProbeInSearch = true;  // whether the search probes at each node
   bool LineLogicAlone = false;
+  bool SatDecided = false;
   std::vector<uint8_t> First;   // the first solution found
   std::vector<uint8_t> Found;   // a solution other than First
   std::vector<uint8_t> Second;  // the first such solution, for the report
@@ -307,6 +313,7 @@ void Search::UndoTo(std::size_t mark) {
 // clock is read only every ClockInterval work units.
 bool Search::ClockExpired() {
   if (Work >= BudgetEnd) InterruptedBy = Interruption::Budget;
+  if (CurrentGoal != Goal::KeepGoing && Work - RootWork >= HandoverWork) InterruptedBy = Interruption::Handover;
   if (Interrupted()) return true;
   if (Work < NextClockCheck) return false;
   NextClockCheck = Work + ClockInterval;
@@ -846,12 +853,34 @@ SolveResult Search::ResultOf(Verdict verdict) const {
   SolveResult result;
   result.Outcome = verdict;
   result.LineLogicAlone = LineLogicAlone;
+  result.SatDecided = SatDecided;
   result.SearchNodes = std::max<int64_t>(Nodes, 1);
   result.Probes = Probes;
   result.GuessDepth = MaxDepth;
   result.First = First;
   if (verdict == Verdict::NotUnique) result.Second = Second;
   return result;
+}
+
+// The search stopped for the SAT solver: it decides from what line logic
+// and probing settled (true in every solution) and the first solution, if
+// one was found. The cells that go either way are then sorted out as
+// after a search. A verdict the search reached on its way out (a second
+// solution met as it stopped) stands.
+Verdict Search::FinishWithSat(Verdict verdict) {
+  HandoverWork = NoBudget;
+  const bool handedOver = InterruptedBy == Interruption::Handover;
+  if (handedOver) InterruptedBy = Interruption::None;
+  if (!handedOver || verdict != Verdict::Undecided) return verdict;
+  const SatResult sat = DecideBySat(Clues, {.Deadline = Options.Deadline, .Known = Cells, .KnownSolution = First});
+  SatDecided = sat.Outcome != Verdict::Undecided;
+  if (sat.Outcome == Verdict::Undecided || sat.Outcome == Verdict::NoSolution) return sat.Outcome;
+  First = sat.First;
+  if (sat.Outcome == Verdict::NotUnique) {
+    ListOpenCells();
+    NoteSolution(sat.Second);
+  }
+  return sat.Outcome;
 }
 
 SolveResult Search::Run() {
@@ -872,7 +901,8 @@ SolveResult Search::Run() {
     return result;
   }
   Prepare();
-  const Verdict verdict = DecideVerdict();
+  if (SatSolverCanTake(Clues)) HandoverWork = Options.SatHandoverWork;
+  const Verdict verdict = FinishWithSat(DecideVerdict());
   SolveResult result = ResultOf(verdict);
   if (Options.OnVerdict) Options.OnVerdict(result);
   if (verdict == Verdict::NotUnique && Options.FindEitherCells) SortOutEitherCells(result);

@@ -17,6 +17,13 @@
 
 struct SolveResult;
 
+// The search's share of work by default (see SolveOptions::SatHandoverWork):
+// a few milliseconds. Chosen by measurement: past it, the puzzles the search
+// has not settled are mostly those it needs far longer for (webpbn 6574
+// "Forever" 0.33 s by the search alone, 0.02 s so; random 30 x 30 puzzles'
+// 99th percentile 0.39 s, 0.17 s so); a larger share changed little.
+inline constexpr std::size_t DefaultSatHandoverWork = std::size_t{1} << 20;
+
 struct SolveOptions {
   // The search gives up, undecided, once this time has passed.
   std::optional<std::chrono::steady_clock::time_point> Deadline;
@@ -34,6 +41,11 @@ struct SolveOptions {
   // Passed to the line solver: lines needing larger tables are left to
   // their crossing lines.
   std::size_t LineTableLimit = LineSolver::DefaultTableLimit;
+  // When the SAT solver can take the puzzle (SatSolverCanTake): the work,
+  // in line solver work units, the search may spend on the verdict after
+  // line logic and probing at the root before the SAT solver takes over
+  // and decides. 0 hands over right after probing at the root.
+  std::size_t SatHandoverWork = DefaultSatHandoverWork;
 };
 
 enum class Verdict {
@@ -60,6 +72,9 @@ struct SolveResult {
   int32_t GuessDepth = 0;
   int64_t SearchNodes = 0;  // nodes of the depth-first search, the root included
   int64_t Probes = 0;       // cells tried both ways
+  // The SAT solver gave the verdict (the search handed over to it, see
+  // SolveOptions::SatHandoverWork); the counts above are the search's.
+  bool SatDecided = false;
   // Width × Height, row-major, 1 = filled, 0 = empty. First is a solution
   // when one was found; Second another one when NotUnique.
   std::vector<uint8_t> First;

@@ -1,0 +1,241 @@
+#include "solver/SatSolver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include "support/Rng.h"
+
+namespace {
+
+using Bits = std::vector<uint8_t>;
+using Grids = std::vector<Bits>;
+
+PuzzleClues CluesOf(int32_t width, int32_t height, const Bits& bits) {
+  CellGrid cells{width, height, {}};
+  for (const uint8_t bit : bits) cells.Values.push_back(bit);
+  return CluesFromCells(cells);
+}
+
+Bits BitsOfCode(int32_t count, uint32_t code) {
+  Bits bits(static_cast<std::size_t>(count));
+  for (int32_t i = 0; i < count; ++i) bits[static_cast<std::size_t>(i)] = (code >> i) & 1u ? 1 : 0;
+  return bits;
+}
+
+// Every grid of the shape, grouped by its clues: a group of one grid is a
+// unique puzzle, a larger group one with several solutions.
+std::map<std::pair<std::vector<RunList>, std::vector<RunList>>, Grids> GroupsOfEveryGrid(int32_t width,
+                                                                                         int32_t height) {
+  std::map<std::pair<std::vector<RunList>, std::vector<RunList>>, Grids> groups;
+  const int32_t count = width * height;
+  for (uint32_t code = 0; code < (1u << count); ++code) {
+    Bits bits = BitsOfCode(count, code);
+    PuzzleClues clues = CluesOf(width, height, bits);
+    groups[{std::move(clues.Rows), std::move(clues.Columns)}].push_back(std::move(bits));
+  }
+  return groups;
+}
+
+bool Holds(const Grids& grids, const Bits& grid) { return std::find(grids.begin(), grids.end(), grid) != grids.end(); }
+
+// The verdict and solutions of the SAT solver against the full list of
+// solutions.
+void ExpectSatAnswer(const SatResult& result, const Grids& solutions, const std::string& what) {
+  ASSERT_TRUE(Holds(solutions, result.First)) << what;
+  if (solutions.size() == 1) {
+    EXPECT_EQ(result.Outcome, Verdict::Unique) << what;
+    EXPECT_TRUE(result.Second.empty()) << what;
+    return;
+  }
+  EXPECT_EQ(result.Outcome, Verdict::NotUnique) << what;
+  EXPECT_TRUE(Holds(solutions, result.Second)) << what;
+  EXPECT_NE(result.First, result.Second) << what;
+}
+
+// The whole solver, handing over to the SAT solver at once, against the
+// full list of solutions: the verdict, both solutions and exactly the
+// cells that go either way.
+void ExpectSolverAnswer(const SolveResult& result, const Grids& solutions, const std::string& what) {
+  ASSERT_TRUE(Holds(solutions, result.First)) << what;
+  if (solutions.size() == 1) {
+    EXPECT_EQ(result.Outcome, Verdict::Unique) << what;
+    return;
+  }
+  ASSERT_EQ(result.Outcome, Verdict::NotUnique) << what;
+  EXPECT_TRUE(Holds(solutions, result.Second)) << what;
+  EXPECT_NE(result.First, result.Second) << what;
+  ASSERT_EQ(result.CellStatus.size(), result.First.size()) << what;
+  EXPECT_EQ(result.OpenCount, 0) << what;
+  for (std::size_t i = 0; i < result.First.size(); ++i) {
+    const bool either = std::any_of(solutions.begin(), solutions.end(),
+                                    [&](const Bits& other) { return other[i] != solutions.front()[i]; });
+    EXPECT_EQ(result.CellStatus[i], either ? EitherStatus::Either : EitherStatus::Fixed) << what << " cell " << i;
+  }
+}
+
+SatOptions WithKnownCells(std::span<const CellState> known) {
+  SatOptions options;
+  options.Known = known;
+  return options;
+}
+
+SolveOptions SatAtOnce() {
+  SolveOptions options;
+  options.FindEitherCells = true;
+  options.SatHandoverWork = 0;
+  return options;
+}
+
+class SatSolverTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!SatSolverBuiltIn()) GTEST_SKIP() << "built without the SAT solver (CaDiCaL)";
+  }
+};
+
+TEST(SatSolverAbsentTest, WithoutTheLibraryEveryAnswerIsUndecided) {
+  if (SatSolverBuiltIn()) GTEST_SKIP() << "built with the SAT solver";
+  const PuzzleClues clues = CluesOf(2, 2, {1, 1, 1, 0});
+  EXPECT_FALSE(SatSolverCanTake(clues));
+  EXPECT_EQ(DecideBySat(clues).Outcome, Verdict::Undecided);
+  // The search alone decides, whatever the handover says.
+  EXPECT_EQ(SolvePuzzle(clues, SatAtOnce()).Outcome, Verdict::Unique);
+}
+
+TEST_F(SatSolverTest, EveryGridOfSmallShapes) {
+  // 4 x 4 goes through the whole solver below.
+  const std::pair<int32_t, int32_t> shapes[] = {{1, 1}, {1, 6}, {6, 1}, {2, 2}, {3, 3},
+                                                {2, 6}, {6, 2}, {3, 4}, {4, 3}, {3, 5}};
+  for (const auto& [width, height] : shapes) {
+    for (const auto& [key, grids] : GroupsOfEveryGrid(width, height)) {
+      const PuzzleClues clues{width, height, key.first, key.second};
+      const std::string what =
+          std::to_string(width) + "x" + std::to_string(height) + " grid " + testing::PrintToString(grids.front());
+      ASSERT_NO_FATAL_FAILURE(ExpectSatAnswer(DecideBySat(clues), grids, what));
+    }
+  }
+}
+
+TEST_F(SatSolverTest, TheSolverHandingOverAtOnceFindsTheSameAnswers) {
+  int32_t decidedBySat = 0;
+  for (const auto& [key, grids] : GroupsOfEveryGrid(4, 4)) {
+    const PuzzleClues clues{4, 4, key.first, key.second};
+    const SolveResult result = SolvePuzzle(clues, SatAtOnce());
+    ASSERT_NO_FATAL_FAILURE(ExpectSolverAnswer(result, grids, "grid " + testing::PrintToString(grids.front())));
+    decidedBySat += result.SatDecided ? 1 : 0;
+  }
+  // Line logic and probing settle most small puzzles before any search; the
+  // rest went to the SAT solver.
+  EXPECT_GE(decidedBySat, 20);
+}
+
+TEST_F(SatSolverTest, RandomLargerGridsAgreeWithTheSearch) {
+  Rng rng(77u);
+  SolveOptions searchOnly;
+  searchOnly.FindEitherCells = true;
+  searchOnly.SatHandoverWork = std::numeric_limits<std::size_t>::max();
+  int32_t verdicts[2] = {0, 0};
+  int32_t decidedBySat = 0;
+  for (int round = 0; round < 300; ++round) {
+    const int32_t width = 5 + static_cast<int32_t>(rng() % 8);
+    const int32_t height = 5 + static_cast<int32_t>(rng() % 8);
+    const uint32_t percent = 30 + rng() % 41;
+    Bits picture(static_cast<std::size_t>(width * height));
+    for (uint8_t& bit : picture) bit = rng() % 100 < percent ? 1 : 0;
+    const PuzzleClues clues = CluesOf(width, height, picture);
+    const SolveResult search = SolvePuzzle(clues, searchOnly);
+    const SatResult sat = DecideBySat(clues);
+    const std::string what = "picture " + testing::PrintToString(picture);
+    ASSERT_EQ(sat.Outcome, search.Outcome) << what;
+    EXPECT_TRUE(SatisfiesClues(clues, sat.First)) << what;
+    if (sat.Outcome == Verdict::NotUnique) {
+      EXPECT_TRUE(SatisfiesClues(clues, sat.Second)) << what;
+      EXPECT_NE(sat.First, sat.Second) << what;
+    } else {
+      EXPECT_EQ(sat.First, picture) << what;
+    }
+    // What the solver knows and the solution it found only shorten the
+    // SAT solver's way to the same verdict.
+    SatOptions known;
+    known.KnownSolution = search.First;
+    EXPECT_EQ(DecideBySat(clues, known).Outcome, search.Outcome) << what;
+    ++verdicts[sat.Outcome == Verdict::Unique ? 0 : 1];
+    // The whole solver handing over at once: the same verdict, and the same
+    // cells go either way.
+    const SolveResult handedOver = SolvePuzzle(clues, SatAtOnce());
+    ASSERT_EQ(handedOver.Outcome, search.Outcome) << what;
+    EXPECT_EQ(handedOver.CellStatus, search.CellStatus) << what;
+    EXPECT_EQ(handedOver.EitherCount, search.EitherCount) << what;
+    decidedBySat += handedOver.SatDecided ? 1 : 0;
+  }
+  EXPECT_GT(verdicts[0], 30);
+  EXPECT_GT(verdicts[1], 30);
+  EXPECT_GT(decidedBySat, 30);
+}
+
+TEST_F(SatSolverTest, SmallPuzzlesWithKnownVerdicts) {
+  struct Case {
+    const char* Name;
+    PuzzleClues Clues;
+    Verdict Outcome;
+  };
+  const Case cases[] = {
+      {"one empty cell", {1, 1, {{}}, {{}}}, Verdict::Unique},
+      {"one filled cell", {1, 1, {{1}}, {{1}}}, Verdict::Unique},
+      {"a full row of three", {3, 1, {{3}}, {{1}, {1}, {1}}}, Verdict::Unique},
+      {"the diagonal", {2, 2, {{1}, {1}}, {{1}, {1}}}, Verdict::NotUnique},
+      {"a blank grid", {4, 3, {{}, {}, {}}, {{}, {}, {}, {}}}, Verdict::Unique},
+      {"more filled in rows than in columns", {2, 2, {{2}, {1}}, {{1}, {1}}}, Verdict::NoSolution},
+      {"crossing lines disagree", {3, 3, {{3}, {}, {3}}, {{1, 1}, {3}, {1, 1}}}, Verdict::NoSolution},
+      {"every line fits, the whole does not", {3, 3, {{1}, {1}, {1}}, {{1, 1}, {}, {2}}}, Verdict::NoSolution},
+      {"two runs in a row of three", {3, 2, {{1, 1}, {}}, {{1}, {}, {1}}}, Verdict::Unique},
+  };
+  // Runs that do not fit their line: SolvePuzzle calls that a problem
+  // before any solving, and the SAT solver finds no solution.
+  EXPECT_EQ(DecideBySat({3, 1, {{2, 1}}, {{1}, {1}, {1}}}).Outcome, Verdict::NoSolution);
+  EXPECT_EQ(DecideBySat({2, 1, {{3}}, {{1}, {1}}}).Outcome, Verdict::NoSolution);
+  for (const Case& c : cases) {
+    const SatResult result = DecideBySat(c.Clues);
+    EXPECT_EQ(result.Outcome, c.Outcome) << c.Name;
+    EXPECT_EQ(SolvePuzzle(c.Clues, SatAtOnce()).Outcome, c.Outcome) << c.Name;
+    if (c.Outcome == Verdict::NoSolution) {
+      EXPECT_TRUE(result.First.empty()) << c.Name;
+    } else {
+      EXPECT_TRUE(SatisfiesClues(c.Clues, result.First)) << c.Name;
+    }
+  }
+}
+
+TEST_F(SatSolverTest, KnownCellsNarrowTheSolutions) {
+  // The diagonal puzzle has two solutions; fixing its top left cell leaves
+  // one, and fixing it against both leaves none.
+  const PuzzleClues clues{2, 2, {{1}, {1}}, {{1}, {1}}};
+  const std::vector<CellState> topLeftFilled{CellState::Filled, CellState::Unknown, CellState::Unknown,
+                                             CellState::Unknown};
+  SatResult result = DecideBySat(clues, WithKnownCells(topLeftFilled));
+  EXPECT_EQ(result.Outcome, Verdict::Unique);
+  EXPECT_EQ(result.First, (Bits{1, 0, 0, 1}));
+  const std::vector<CellState> againstBoth{CellState::Filled, CellState::Filled, CellState::Unknown,
+                                           CellState::Unknown};
+  EXPECT_EQ(DecideBySat(clues, WithKnownCells(againstBoth)).Outcome, Verdict::NoSolution);
+  const Bits given{0, 1, 1, 0};
+  SatOptions withSolution;
+  withSolution.KnownSolution = given;
+  result = DecideBySat(clues, withSolution);
+  EXPECT_EQ(result.Outcome, Verdict::NotUnique);
+  EXPECT_EQ(result.First, given);
+  EXPECT_EQ(result.Second, (Bits{1, 0, 0, 1}));
+}
+
+TEST_F(SatSolverTest, ADeadlineThatHasPassedLeavesThePuzzleUndecided) {
+  Rng rng(3u);
+  Bits picture(40 * 40);
+  for (uint8_t& bit : picture) bit = rng() % 2;
+  SatOptions options;
+  options.Deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  EXPECT_EQ(DecideBySat(CluesOf(40, 40, picture), options).Outcome, Verdict::Undecided);
+}
+
+}  // namespace
