@@ -27,6 +27,21 @@ constexpr std::size_t FirstTryBudget = std::size_t{1} << 21;
 // search prunes better and proves faster that there is none.
 constexpr std::size_t PlainShareDivisor = 2;
 
+// Lines with at most this many placements, and runs, are probed at the
+// root (the runs bound the depth of the recursion that lists placements).
+constexpr std::size_t LineProbeLimit = 4096;
+constexpr std::size_t LineProbeMaxRuns = 256;
+
+// After the search with probing met a first solution, it goes on for this
+// many times the work the first solution took: going back from it often
+// proves at once that there is no other, or meets one.
+constexpr std::size_t PastFirstFactor = 2;
+
+// A line's placement count to be counted again, and that of a line probed
+// (or too large to count).
+constexpr double StaleCount = -1;
+constexpr double ProbedCount = std::numeric_limits<double>::infinity();
+
 constexpr std::size_t NoBudget = std::numeric_limits<std::size_t>::max();
 
 // A remembered line result in three bit masks, so that an entry takes 32
@@ -110,6 +125,9 @@ class Search {
     KeepGoing,      // never: probing at the root collects what it meets
     AnySolution,    // at the first solution
     OtherSolution,  // at a solution other than the first one found
+    // At a second solution, within a budget from the first one on: the
+    // work the first one took, PastFirstFactor times.
+    TwoSolutions,
   };
 
   // Why the work was cut short.
@@ -171,6 +189,23 @@ class Search {
   ProbeOutcome ProbeCell(int32_t cell, int32_t depth, int64_t& bestScore);
   bool TryValue(int32_t cell, CellState value, bool& works);
 
+  // Probing whole lines at the root.
+  struct LineCells {
+    std::size_t First;   // the index of the line's first cell
+    std::size_t Step;    // from one cell of the line to the next
+    std::size_t Length;  // cells in the line
+  };
+  LineCells CellsOfLine(int32_t line) const;
+  const RunList& RunsOfLine(int32_t line) const;
+  bool CanCountPlacements(int32_t line) const;
+  double CountPlacements(int32_t line);
+  int32_t NextLineToProbe();
+  void MarkCountsStale(std::size_t since);
+  bool ProbeLinesAtRoot();
+  ProbeOutcome ProbeLine(int32_t line);
+  bool TryPlacements(int32_t line, std::size_t run, std::size_t end);
+  bool TryPlacement(int32_t line);
+
   // The depth-first search.
   void RecordSolution();
   int32_t BranchCellOfTightestRow() const;
@@ -180,7 +215,7 @@ class Search {
 
   // The questions, in the order they are answered.
   Verdict DecideVerdict();
-  bool FindFirstSolution();
+  TryOutcome FindFirstSolution();
   Verdict FindSecondSolution();
   void ListOpenCells();
   bool SettleOpenCells(bool stopAtSecond);
@@ -226,6 +261,20 @@ class Search {
   std::vector<int32_t> RootFilledCount;
   std::vector<int32_t> RootEmptyCount;
 
+  // Line probing: Ways[run * (length + 1) + i] counts the placements of
+  // the line's runs before `run` in its first i cells that fit what is
+  // known; BlockBefore[i] the cells before i that may be filled, counted
+  // back to the first one that is empty. Placement holds the placement
+  // being tried, Agreed what every working placement so far set alike.
+  std::vector<double> Ways;
+  std::vector<int32_t> BlockBefore;
+  std::vector<CellState> Placement;
+  std::vector<std::pair<int32_t, CellState>> Agreed;
+  int64_t WorkingPlacements = 0;
+  // Each line's placement count at the root: StaleCount until counted
+  // again, ProbedCount once probed.
+  std::vector<double> PlacementCounts;
+
   // The branch chosen by the last probing round.
   int32_t BestCell = -1;
   CellState BestFirst = CellState::Filled;
@@ -237,7 +286,8 @@ class Search {
   std::size_t Work = 0;
   std::size_t NextClockCheck = ClockInterval;
   std::size_t BudgetEnd = NoBudget;
-  std::size_t RootWork = 0;  // the work of line logic and probing at the root
+  std::size_t RootWork = 0;       // the work of line logic and probing cells at the root
+  std::size_t GoalStartWork = 0;  // the work done when the search for CurrentGoal began
 
   bool ProbeInSearch = true;  // whether the search probes at each node
   bool LineLogicAlone = false;
@@ -405,6 +455,9 @@ void Search::RecordSolution() {
   if (First.empty()) {
     First = std::move(solution);
     if (CurrentGoal == Goal::AnySolution) Done = true;
+    if (CurrentGoal == Goal::TwoSolutions) {
+      BudgetEnd = Work + std::min(Work - GoalStartWork, NoBudget / 4) * PastFirstFactor;
+    }
     return;
   }
   if (solution == First) return;
@@ -539,6 +592,178 @@ Search::ProbeOutcome Search::ProbeCell(int32_t cell, int32_t depth, int64_t& bes
     BestFirst = filledCount <= emptyCount ? CellState::Filled : CellState::Empty;
   }
   return ProbeOutcome::Open;
+}
+
+Search::LineCells Search::CellsOfLine(int32_t line) const {
+  if (line < Height) return LineCells{ToSize(line) * ToSize(Width), 1, ToSize(Width)};
+  return LineCells{ToSize(line - Height), ToSize(Width), ToSize(Height)};
+}
+
+const RunList& Search::RunsOfLine(int32_t line) const {
+  return line < Height ? Clues.Rows[ToSize(line)] : Clues.Columns[ToSize(line - Height)];
+}
+
+// The placements of the line's runs that fit its known cells (as a double:
+// only compared, and exact far beyond the counts that matter). Leaves the
+// counts of every prefix in Ways for TryPlacements.
+double Search::CountPlacements(int32_t line) {
+  const LineCells cells = CellsOfLine(line);
+  const RunList& runs = RunsOfLine(line);
+  const std::size_t n = cells.Length;
+  const auto known = [&](std::size_t i) { return Cells[cells.First + i * cells.Step]; };
+  BlockBefore.assign(n + 1, 0);
+  for (std::size_t i = 1; i <= n; ++i) BlockBefore[i] = known(i - 1) == CellState::Empty ? 0 : BlockBefore[i - 1] + 1;
+  Ways.assign((runs.size() + 1) * (n + 1), 0.0);
+  Ways[0] = 1;
+  for (std::size_t i = 1; i <= n; ++i) Ways[i] = known(i - 1) == CellState::Filled ? 0 : Ways[i - 1];
+  for (std::size_t run = 1; run <= runs.size(); ++run) {
+    const std::size_t length = ToSize(runs[run - 1]);
+    double* ways = &Ways[run * (n + 1)];
+    const double* before = &Ways[(run - 1) * (n + 1)];
+    for (std::size_t i = 1; i <= n; ++i) {
+      // Cell i-1 empty, or the run ending there (after an empty cell).
+      ways[i] = known(i - 1) == CellState::Filled ? 0 : ways[i - 1];
+      if (ToSize(BlockBefore[i]) < length) continue;
+      const std::size_t start = i - length;
+      if (run == 1) {
+        ways[i] += before[start];
+      } else if (start >= 1 && known(start - 1) != CellState::Filled) {
+        ways[i] += before[start - 1];
+      }
+    }
+  }
+  return Ways.back();
+}
+
+// Whether the line's table of counts fits in the line solver's allowance,
+// and its runs are few enough to list its placements.
+bool Search::CanCountPlacements(int32_t line) const {
+  const std::size_t runs = RunsOfLine(line).size();
+  const std::size_t length = CellsOfLine(line).Length;
+  return runs <= LineProbeMaxRuns && (runs + 1) * (length + 1) <= Options.LineTableLimit;
+}
+
+// The open line not probed yet with the fewest placements, if it has few
+// enough to try them all; -1 when there is none.
+int32_t Search::NextLineToProbe() {
+  int32_t best = -1;
+  double bestCount = static_cast<double>(LineProbeLimit) + 1;
+  for (int32_t line = 0; line < LineCount(); ++line) {
+    double& count = PlacementCounts[ToSize(line)];
+    if (count == StaleCount) count = CanCountPlacements(line) ? CountPlacements(line) : ProbedCount;
+    // One placement: the line is complete.
+    if (count > 1 && count < bestCount) {
+      best = line;
+      bestCount = count;
+    }
+  }
+  return best;
+}
+
+// The lines of the cells set since trail position `since` are counted
+// again when next needed.
+void Search::MarkCountsStale(std::size_t since) {
+  for (std::size_t t = since; t < Trail.size(); ++t) {
+    for (const int32_t line : {RowLine(Trail[t]), ColumnLine(Trail[t])}) {
+      double& count = PlacementCounts[ToSize(line)];
+      if (count != ProbedCount) count = StaleCount;
+    }
+  }
+}
+
+// Every placement of the line's first `run` runs in its cells before `end`
+// (the cells from `end` on already in Placement), each tried in turn, the
+// right-most first. False once trying more cannot teach anything or the
+// search must stop.
+bool Search::TryPlacements(int32_t line, std::size_t run, std::size_t end) {
+  const LineCells cells = CellsOfLine(line);
+  const auto known = [&](std::size_t i) { return Cells[cells.First + i * cells.Step]; };
+  if (run == 0) {
+    std::fill(Placement.begin(), Placement.begin() + static_cast<std::ptrdiff_t>(end), CellState::Empty);
+    return TryPlacement(line);
+  }
+  const std::size_t length = ToSize(RunsOfLine(line)[run - 1]);
+  const std::size_t n = cells.Length;
+  const double* before = &Ways[(run - 1) * (n + 1)];
+  // The run ends just before `stop`, the cells from `stop` to `end` empty.
+  for (std::size_t stop = end; stop >= length; --stop) {
+    if (stop < end && known(stop) == CellState::Filled) break;
+    if (ToSize(BlockBefore[stop]) < length) continue;
+    const std::size_t start = stop - length;
+    const bool fits = run == 1 ? before[start] > 0
+                               : start >= 1 && known(start - 1) != CellState::Filled && before[start - 1] > 0;
+    if (!fits) continue;
+    std::fill(Placement.begin() + static_cast<std::ptrdiff_t>(start),
+              Placement.begin() + static_cast<std::ptrdiff_t>(stop), CellState::Filled);
+    std::fill(Placement.begin() + static_cast<std::ptrdiff_t>(stop),
+              Placement.begin() + static_cast<std::ptrdiff_t>(end), CellState::Empty);
+    const std::size_t rest = run == 1 ? start : start - 1;
+    if (run > 1) Placement[rest] = CellState::Empty;
+    if (!TryPlacements(line, run - 1, rest)) return false;
+  }
+  return true;
+}
+
+// Sets the line's open cells as Placement says and runs line logic; keeps
+// in Agreed what this and every working placement before it set alike.
+// False once trying more cannot teach anything or the search must stop.
+bool Search::TryPlacement(int32_t line) {
+  ++Probes;
+  const LineCells cells = CellsOfLine(line);
+  const std::size_t mark = Trail.size();
+  for (std::size_t i = 0; i < cells.Length; ++i) {
+    const auto cell = static_cast<int32_t>(cells.First + i * cells.Step);
+    if (Cell(cell) == CellState::Unknown) Assign(cell, Placement[i], line);
+  }
+  const bool works = Propagate();
+  if (works && UnknownCount == 0) RecordSolution();
+  if (works && WorkingPlacements++ == 0) {
+    for (std::size_t t = mark; t < Trail.size(); ++t) Agreed.emplace_back(Trail[t], Cell(Trail[t]));
+  } else if (works) {
+    std::erase_if(Agreed, [&](const auto& change) { return Cell(change.first) != change.second; });
+  }
+  UndoTo(mark);
+  return !Stopped() && (WorkingPlacements < 2 || !Agreed.empty());
+}
+
+// Tries the line in every placement that fits it: the cells every working
+// placement sets alike are set, and no working placement means no
+// solution.
+Search::ProbeOutcome Search::ProbeLine(int32_t line) {
+  MaxDepth = std::max(MaxDepth, 1);
+  const LineCells cells = CellsOfLine(line);
+  CountPlacements(line);
+  Placement.assign(cells.Length, CellState::Unknown);
+  Agreed.clear();
+  WorkingPlacements = 0;
+  TryPlacements(line, RunsOfLine(line).size(), cells.Length);
+  if (Stopped()) return ProbeOutcome::Stopped;
+  if (WorkingPlacements == 0) return ProbeOutcome::NoSolution;
+  if (Agreed.empty()) return ProbeOutcome::Open;
+  for (const auto& [cell, value] : Agreed) Assign(cell, value);
+  return Propagate() ? ProbeOutcome::Settled : ProbeOutcome::NoSolution;
+}
+
+// Once probing cells has stalled at the root, lines with few placements are
+// tried in each of them (the fewest first, each line once), and probing
+// cells goes on after every line that set cells. False when there is no
+// solution or the search stopped.
+bool Search::ProbeLinesAtRoot() {
+  PlacementCounts.assign(ToSize(LineCount()), StaleCount);
+  std::size_t lastGain = Work;
+  while (UnknownCount > 0 && Work - lastGain <= RootWork) {
+    const int32_t line = NextLineToProbe();
+    if (line < 0) break;
+    PlacementCounts[ToSize(line)] = ProbedCount;
+    const std::size_t mark = Trail.size();
+    const ProbeOutcome outcome = ProbeLine(line);
+    if (outcome == ProbeOutcome::NoSolution || outcome == ProbeOutcome::Stopped) return false;
+    if (Trail.size() == mark) continue;
+    if (!ProbeToFixpoint(0, mark, false)) return false;
+    MarkCountsStale(mark);
+    lastGain = Work;
+  }
+  return true;
 }
 
 // Probing until a round changes nothing. The first round tries every open
@@ -677,19 +902,25 @@ Search::TryOutcome Search::SearchInRounds(std::size_t budget, int32_t baseDepth,
 // A first solution: a search without probing on a first budget (it often
 // meets a solution at once), then one search with probing to the end. The
 // probing search is not restarted in rounds: on a large puzzle it may need
-// a long run, and every restart would walk its beginning again. False when
-// there is none or the search was interrupted.
-bool Search::FindFirstSolution() {
+// a long run, and every restart would walk its beginning again. It goes on
+// past the first solution within PastFirstFactor times the work that took,
+// and may so find a second one (in Found) or finish the whole search.
+// Found when a first solution is known; Impossible when the whole search
+// is done (with First the only solution, or none); Deadline.
+Search::TryOutcome Search::FindFirstSolution() {
   const std::size_t rootMark = Trail.size();
   CurrentGoal = Goal::AnySolution;
   const int32_t rootBestCell = BestCell;
   const CellState rootBestFirst = BestFirst;
   const TryOutcome plain = SearchWithin(FirstTryBudget, false, 0, rootMark);
-  if (plain != TryOutcome::OutOfBudget) return plain == TryOutcome::Found;
+  if (plain != TryOutcome::OutOfBudget) return plain;
   // The root is not probed again: its branch is the one probing chose.
   BestCell = rootBestCell;
   BestFirst = rootBestFirst;
-  return SearchWithin(NoBudget, true, 0, rootMark) == TryOutcome::Found;
+  CurrentGoal = Goal::TwoSolutions;
+  GoalStartWork = Work;
+  const TryOutcome probing = SearchWithin(NoBudget, true, 0, rootMark);
+  return probing == TryOutcome::OutOfBudget ? TryOutcome::Found : probing;
 }
 
 // The open cells at the root, each Open, in the order to try them: those
@@ -812,15 +1043,17 @@ Verdict Search::DecideVerdict() {
   if (std::min(Width, Height) <= 64) Memo.resize(LineMemoSize(Width * Height));
   RootFilledCount.assign(Cells.size(), 0);
   RootEmptyCount.assign(Cells.size(), 0);
-  const bool rootConsistent = ProbeToFixpoint(0, 0, true);
+  bool rootConsistent = ProbeToFixpoint(0, 0, true);
   RootWork = Work;
+  rootConsistent = rootConsistent && ProbeLinesAtRoot();
   if (Interrupted()) return Verdict::Undecided;
   if (Found.empty()) {
     if (!rootConsistent) return Verdict::NoSolution;
     if (UnknownCount == 0) RecordSolution();
-    if (First.empty() && !FindFirstSolution()) {
-      return Interrupted() ? Verdict::Undecided : Verdict::NoSolution;
-    }
+    const TryOutcome outcome = First.empty() ? FindFirstSolution() : TryOutcome::Found;
+    if (outcome == TryOutcome::Deadline) return Verdict::Undecided;
+    // The whole search done: no solution, or only the first.
+    if (outcome == TryOutcome::Impossible) return First.empty() ? Verdict::NoSolution : Verdict::Unique;
   }
   return FindSecondSolution();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Solves a puzzle from its clues alone and tells whether the solution is
 // unique: line logic to a fixpoint, then probing (each open cell tried both
-// ways), then a depth-first search that stops at the second solution. A
-// pure library: clues that cannot be solved at all come back as a Problem,
-// never as an ended process.
+// ways, and lines with few placements tried in each), then a depth-first
+// search that stops at the second solution. A pure library: clues that
+// cannot be solved at all come back as a Problem, never as an ended
+// process.
 
 #include <chrono>
 #include <cstdint>
@@ -59,7 +60,7 @@ struct SolveResult {
   // is one level; 0 when line logic alone decided.
   int32_t GuessDepth = 0;
   int64_t SearchNodes = 0;  // nodes of the depth-first search, the root included
-  int64_t Probes = 0;       // cells tried both ways
+  int64_t Probes = 0;       // cells tried both ways, and line placements tried
   // Width × Height, row-major, 1 = filled, 0 = empty. First is a solution
   // when one was found; Second another one when NotUnique.
   std::vector<uint8_t> First;
