@@ -185,6 +185,7 @@ class Search {
   // Probing.
   void CollectCandidates(std::size_t since);
   void CollectEveryOpenCell();
+  int32_t KnownNeighbours(int32_t cell) const;
   bool ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell);
   ProbeOutcome ProbeCell(int32_t cell, int32_t depth, int64_t& bestScore);
   bool TryValue(int32_t cell, CellState value, bool& works);
@@ -493,11 +494,25 @@ void Search::CollectCandidates(std::size_t since) {
   std::sort(Candidates.begin(), Candidates.end());
 }
 
+// Every open cell, those with the most known neighbours first (the edge of
+// the grid counts as known): a probe next to what is known settles a cell
+// far more often, and every cell settled helps the probes after it (as in
+// pbnsolve, which probes next to known cells only).
 void Search::CollectEveryOpenCell() {
   Candidates.clear();
-  for (std::size_t i = 0; i < Cells.size(); ++i) {
-    if (Cells[i] == CellState::Unknown) Candidates.push_back(static_cast<int32_t>(i));
+  for (int32_t known = 4; known >= 0; --known) {
+    for (int32_t cell = 0; cell < Width * Height; ++cell) {
+      if (Cell(cell) == CellState::Unknown && KnownNeighbours(cell) == known) Candidates.push_back(cell);
+    }
   }
+}
+
+int32_t Search::KnownNeighbours(int32_t cell) const {
+  const int32_t x = cell % Width;
+  const int32_t y = cell / Width;
+  const auto known = [&](int32_t other) { return Cells[ToSize(other)] != CellState::Unknown; };
+  return int32_t{x == 0 || known(cell - 1)} + int32_t{x == Width - 1 || known(cell + 1)} +
+         int32_t{y == 0 || known(cell - Width)} + int32_t{y == Height - 1 || known(cell + Width)};
 }
 
 // The branch of a node without a probed best cell: the first open cell of
