@@ -31,6 +31,8 @@ constexpr std::size_t PlainShareDivisor = 2;
 // root (the runs bound the depth of the recursion that lists placements).
 constexpr std::size_t LineProbeLimit = 4096;
 constexpr std::size_t LineProbeMaxRuns = 256;
+// The entries of a line's table of placement counts (8 bytes each).
+constexpr std::size_t LineCountLimit = std::size_t{1} << 20;
 
 // After the search with probing met a first solution, it goes on for this
 // many times the work the first solution took: going back from it often
@@ -272,6 +274,8 @@ class Search {
   std::vector<CellState> Placement;
   std::vector<std::pair<int32_t, CellState>> Agreed;
   int64_t WorkingPlacements = 0;
+  std::size_t LineProbeWorkEnd = 0;  // the probe of a line stops past this work
+  bool LineProbeCutShort = false;    // the probe of the line ended there
   // Each line's placement count at the root: StaleCount until counted
   // again, ProbedCount once probed.
   std::vector<double> PlacementCounts;
@@ -655,7 +659,7 @@ double Search::CountPlacements(int32_t line) {
 bool Search::CanCountPlacements(int32_t line) const {
   const std::size_t runs = RunsOfLine(line).size();
   const std::size_t length = CellsOfLine(line).Length;
-  return runs <= LineProbeMaxRuns && (runs + 1) * (length + 1) <= Options.LineTableLimit;
+  return runs <= LineProbeMaxRuns && (runs + 1) * (length + 1) <= std::min(LineCountLimit, Options.LineTableLimit);
 }
 
 // The open line not probed yet with the fewest placements, if it has few
@@ -738,12 +742,13 @@ bool Search::TryPlacement(int32_t line) {
     std::erase_if(Agreed, [&](const auto& change) { return Cell(change.first) != change.second; });
   }
   UndoTo(mark);
-  return !Stopped() && (WorkingPlacements < 2 || !Agreed.empty());
+  LineProbeCutShort = Work > LineProbeWorkEnd;
+  return !Stopped() && !LineProbeCutShort && (WorkingPlacements < 2 || !Agreed.empty());
 }
 
 // Tries the line in every placement that fits it: the cells every working
 // placement sets alike are set, and no working placement means no
-// solution.
+// solution. Cut short by LineProbeWorkEnd, it has learnt nothing.
 Search::ProbeOutcome Search::ProbeLine(int32_t line) {
   MaxDepth = std::max(MaxDepth, 1);
   const LineCells cells = CellsOfLine(line);
@@ -751,8 +756,10 @@ Search::ProbeOutcome Search::ProbeLine(int32_t line) {
   Placement.assign(cells.Length, CellState::Unknown);
   Agreed.clear();
   WorkingPlacements = 0;
+  LineProbeCutShort = false;
   TryPlacements(line, RunsOfLine(line).size(), cells.Length);
   if (Stopped()) return ProbeOutcome::Stopped;
+  if (LineProbeCutShort) return ProbeOutcome::Open;
   if (WorkingPlacements == 0) return ProbeOutcome::NoSolution;
   if (Agreed.empty()) return ProbeOutcome::Open;
   for (const auto& [cell, value] : Agreed) Assign(cell, value);
@@ -761,22 +768,25 @@ Search::ProbeOutcome Search::ProbeLine(int32_t line) {
 
 // Once probing cells has stalled at the root, lines with few placements are
 // tried in each of them (the fewest first, each line once), and probing
-// cells goes on after every line that set cells. False when there is no
-// solution or the search stopped.
+// cells goes on after every line that set cells. Line probing ends once it
+// has done as much work as probing cells at the root did since the last
+// line that set cells, and the probe of one line may take as much. False
+// when there is no solution or the search stopped.
 bool Search::ProbeLinesAtRoot() {
   PlacementCounts.assign(ToSize(LineCount()), StaleCount);
-  std::size_t lastGain = Work;
-  while (UnknownCount > 0 && Work - lastGain <= RootWork) {
+  std::size_t workEnd = Work + RootWork;
+  while (UnknownCount > 0 && Work <= workEnd) {
     const int32_t line = NextLineToProbe();
     if (line < 0) break;
     PlacementCounts[ToSize(line)] = ProbedCount;
     const std::size_t mark = Trail.size();
+    LineProbeWorkEnd = Work + RootWork;
     const ProbeOutcome outcome = ProbeLine(line);
     if (outcome == ProbeOutcome::NoSolution || outcome == ProbeOutcome::Stopped) return false;
     if (Trail.size() == mark) continue;
     if (!ProbeToFixpoint(0, mark, false)) return false;
     MarkCountsStale(mark);
-    lastGain = Work;
+    workEnd = Work + RootWork;
   }
   return true;
 }
