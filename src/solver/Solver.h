@@ -33,7 +33,7 @@ struct SolveOptions {
   // empty): a caller can report the verdict at once.
   std::function<void(const SolveResult&)> OnVerdict;
   // Passed to the line solver: lines needing larger tables are left to
-  // their crossing lines.
+  // their crossing lines (and are not probed whole at the root).
   std::size_t LineTableLimit = LineSolver::DefaultTableLimit;
 };
 
