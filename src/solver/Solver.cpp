@@ -1,6 +1,7 @@
 #include "solver/Solver.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 
@@ -186,8 +187,11 @@ class Search {
 
   // Probing.
   void CollectCandidates(std::size_t since);
-  void CollectEveryOpenCell();
   int32_t KnownNeighbours(int32_t cell) const;
+  void QueueByKnownNeighbours(int32_t cell);
+  void QueueNeighboursOfCellsSetSince(std::size_t since);
+  int32_t NextFrontierCell();
+  bool ProbeEveryCellFrontierFirst(int32_t depth);
   bool ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell);
   ProbeOutcome ProbeCell(int32_t cell, int32_t depth, int64_t& bestScore);
   bool TryValue(int32_t cell, CellState value, bool& works);
@@ -258,6 +262,9 @@ class Search {
   std::vector<uint32_t> LineStamp;
   std::vector<uint32_t> CellStamp;
   std::vector<int32_t> TouchedLines;
+  // The first round at the root: open cells by their count of known
+  // neighbours, 0 to 4.
+  std::array<std::vector<int32_t>, 5> Frontier;
   uint32_t Stamp = 0;
 
   // At the root: how many cells each value of each cell set when probed.
@@ -498,17 +505,69 @@ void Search::CollectCandidates(std::size_t since) {
   std::sort(Candidates.begin(), Candidates.end());
 }
 
-// Every open cell, those with the most known neighbours first (the edge of
-// the grid counts as known): a probe next to what is known settles a cell
-// far more often, and every cell settled helps the probes after it (as in
-// pbnsolve, which probes next to known cells only).
-void Search::CollectEveryOpenCell() {
-  Candidates.clear();
-  for (int32_t known = 4; known >= 0; --known) {
-    for (int32_t cell = 0; cell < Width * Height; ++cell) {
-      if (Cell(cell) == CellState::Unknown && KnownNeighbours(cell) == known) Candidates.push_back(cell);
-    }
+// Queues an open cell to probe by its count of known neighbours.
+void Search::QueueByKnownNeighbours(int32_t cell) {
+  Frontier[ToSize(KnownNeighbours(cell))].push_back(cell);
+}
+
+// Queues the open neighbours of the cells set since trail position
+// `since` again: they have more known neighbours now.
+void Search::QueueNeighboursOfCellsSetSince(std::size_t since) {
+  for (std::size_t t = since; t < Trail.size(); ++t) {
+    const int32_t cell = Trail[t];
+    const int32_t x = cell % Width;
+    const int32_t y = cell / Width;
+    if (x > 0 && Cell(cell - 1) == CellState::Unknown) QueueByKnownNeighbours(cell - 1);
+    if (x < Width - 1 && Cell(cell + 1) == CellState::Unknown) QueueByKnownNeighbours(cell + 1);
+    if (y > 0 && Cell(cell - Width) == CellState::Unknown) QueueByKnownNeighbours(cell - Width);
+    if (y < Height - 1 && Cell(cell + Width) == CellState::Unknown) QueueByKnownNeighbours(cell + Width);
   }
+}
+
+// The open cell not probed yet in this round (CellStamp) with the most
+// known neighbours; -1 when none is left. A cell queued under fewer than
+// it has now is queued again under its count.
+int32_t Search::NextFrontierCell() {
+  int32_t known = 4;
+  while (known >= 0) {
+    std::vector<int32_t>& queue = Frontier[ToSize(known)];
+    if (queue.empty()) {
+      --known;
+      continue;
+    }
+    const int32_t cell = queue.back();
+    queue.pop_back();
+    if (Cell(cell) != CellState::Unknown || CellStamp[ToSize(cell)] == Stamp) continue;
+    const int32_t now = KnownNeighbours(cell);
+    if (now == known) return cell;
+    Frontier[ToSize(now)].push_back(cell);
+    known = std::max(known, now);
+  }
+  return -1;
+}
+
+// A first round of probing: every open cell once, those with the most
+// known neighbours (the edge of the grid counts as known) first, and the
+// neighbours of the cells each probe settles moved up: a probe next to
+// what is known settles a cell far more often (pbnsolve probes next to
+// known cells only). As ProbeToFixpoint's rounds, it leaves its best
+// branch cell in BestCell.
+bool Search::ProbeEveryCellFrontierFirst(int32_t depth) {
+  for (std::vector<int32_t>& queue : Frontier) queue.clear();
+  for (int32_t cell = Width * Height - 1; cell >= 0; --cell) {
+    if (Cell(cell) == CellState::Unknown) QueueByKnownNeighbours(cell);
+  }
+  ++Stamp;
+  BestCell = -1;
+  int64_t bestScore = -1;
+  for (int32_t cell = NextFrontierCell(); cell >= 0 && UnknownCount > 0; cell = NextFrontierCell()) {
+    CellStamp[ToSize(cell)] = Stamp;
+    const std::size_t mark = Trail.size();
+    const ProbeOutcome outcome = ProbeCell(cell, depth, bestScore);
+    if (outcome == ProbeOutcome::NoSolution || outcome == ProbeOutcome::Stopped) return false;
+    QueueNeighboursOfCellsSetSince(mark);
+  }
+  return true;
 }
 
 int32_t Search::KnownNeighbours(int32_t cell) const {
@@ -792,17 +851,19 @@ bool Search::ProbeLinesAtRoot() {
 }
 
 // Probing until a round changes nothing. The first round tries every open
-// cell (`everyCell`) or those in lines changed since trail position
-// `since`; each later round those in lines the round before changed.
-// Leaves the best branch cell of the last round in BestCell (unchanged
-// when nothing was tried). False when the node has no solution or the
-// search stopped (interrupted, or a solution ended it).
+// cell, frontier first (`everyCell`), or those in lines changed since
+// trail position `since`; each later round those in lines the round
+// before changed. Leaves the best branch cell of the last round in
+// BestCell (unchanged when nothing was tried). False when the node has no
+// solution or the search stopped (interrupted, or a solution ended it).
 bool Search::ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell) {
   if (everyCell) {
-    CollectEveryOpenCell();
-  } else {
-    CollectCandidates(since);
+    const std::size_t mark = Trail.size();
+    if (!ProbeEveryCellFrontierFirst(depth)) return false;
+    if (Trail.size() == mark) return true;
+    since = mark;
   }
+  CollectCandidates(since);
   while (!Candidates.empty() && UnknownCount > 0) {
     Round.swap(Candidates);
     const std::size_t roundMark = Trail.size();
