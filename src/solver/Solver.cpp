@@ -1,6 +1,7 @@
 #include "solver/Solver.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 
@@ -27,6 +28,23 @@ constexpr std::size_t FirstTryBudget = std::size_t{1} << 21;
 // often meets a solution long before the probing search would; the probing
 // search prunes better and proves faster that there is none.
 constexpr std::size_t PlainShareDivisor = 2;
+
+// Lines with at most this many placements, and runs, are probed at the
+// root (the runs bound the depth of the recursion that lists placements).
+constexpr std::size_t LineProbeLimit = 4096;
+constexpr std::size_t LineProbeMaxRuns = 256;
+// The entries of a line's table of placement counts (8 bytes each).
+constexpr std::size_t LineCountLimit = std::size_t{1} << 20;
+
+// After the search with probing met a first solution, it goes on for this
+// many times the work the first solution took: going back from it often
+// proves at once that there is no other, or meets one.
+constexpr std::size_t PastFirstFactor = 2;
+
+// A line's placement count to be counted again, and that of a line probed
+// (or too large to count).
+constexpr double StaleCount = -1;
+constexpr double ProbedCount = std::numeric_limits<double>::infinity();
 
 constexpr std::size_t NoBudget = std::numeric_limits<std::size_t>::max();
 
@@ -111,6 +129,9 @@ class Search {
     KeepGoing,      // never: probing at the root collects what it meets
     AnySolution,    // at the first solution
     OtherSolution,  // at a solution other than the first one found
+    // At a second solution, within a budget from the first one on: the
+    // work the first one took, PastFirstFactor times.
+    TwoSolutions,
   };
 
   // Why the work was cut short.
@@ -168,10 +189,31 @@ class Search {
 
   // Probing.
   void CollectCandidates(std::size_t since);
-  void CollectEveryOpenCell();
+  int32_t KnownNeighbours(int32_t cell) const;
+  void QueueByKnownNeighbours(int32_t cell);
+  void QueueNeighboursOfCellsSetSince(std::size_t since);
+  int32_t NextFrontierCell();
+  bool ProbeEveryCellFrontierFirst(int32_t depth);
   bool ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell);
   ProbeOutcome ProbeCell(int32_t cell, int32_t depth, int64_t& bestScore);
   bool TryValue(int32_t cell, CellState value, bool& works);
+
+  // Probing whole lines at the root.
+  struct LineCells {
+    std::size_t First;   // the index of the line's first cell
+    std::size_t Step;    // from one cell of the line to the next
+    std::size_t Length;  // cells in the line
+  };
+  LineCells CellsOfLine(int32_t line) const;
+  const RunList& RunsOfLine(int32_t line) const;
+  bool CanCountPlacements(int32_t line) const;
+  double CountPlacements(int32_t line);
+  int32_t NextLineToProbe();
+  void MarkCountsStale(std::size_t since);
+  bool ProbeLinesAtRoot();
+  ProbeOutcome ProbeLine(int32_t line);
+  bool TryPlacements(int32_t line, std::size_t run, std::size_t end);
+  bool TryPlacement(int32_t line);
 
   // The depth-first search.
   void RecordSolution();
@@ -182,7 +224,7 @@ class Search {
 
   // The questions, in the order they are answered.
   Verdict DecideVerdict();
-  bool FindFirstSolution();
+  TryOutcome FindFirstSolution();
   Verdict FindSecondSolution();
   void ListOpenCells();
   bool SettleOpenCells(bool stopAtSecond);
@@ -223,11 +265,30 @@ class Search {
   std::vector<uint32_t> LineStamp;
   std::vector<uint32_t> CellStamp;
   std::vector<int32_t> TouchedLines;
+  // The first round at the root: open cells by their count of known
+  // neighbours, 0 to 4.
+  std::array<std::vector<int32_t>, 5> Frontier;
   uint32_t Stamp = 0;
 
   // At the root: how many cells each value of each cell set when probed.
   std::vector<int32_t> RootFilledCount;
   std::vector<int32_t> RootEmptyCount;
+
+  // Line probing: Ways[run * (length + 1) + i] counts the placements of
+  // the line's runs before `run` in its first i cells that fit what is
+  // known; BlockBefore[i] the cells before i that may be filled, counted
+  // back to the first one that is empty. Placement holds the placement
+  // being tried, Agreed what every working placement so far set alike.
+  std::vector<double> Ways;
+  std::vector<int32_t> BlockBefore;
+  std::vector<CellState> Placement;
+  std::vector<std::pair<int32_t, CellState>> Agreed;
+  int64_t WorkingPlacements = 0;
+  std::size_t LineProbeWorkEnd = 0;  // the probe of a line stops past this work
+  bool LineProbeCutShort = false;    // the probe of the line ended there
+  // Each line's placement count at the root: StaleCount until counted
+  // again, ProbedCount once probed.
+  std::vector<double> PlacementCounts;
 
   // The branch chosen by the last probing round.
   int32_t BestCell = -1;
@@ -240,9 +301,12 @@ class Search {
   std::size_t Work = 0;
   std::size_t NextClockCheck = ClockInterval;
   std::size_t BudgetEnd = NoBudget;
-  std::size_t RootWork = 0;  // the work of line logic and probing at the root
-  // See SolveOptions::SatHandoverWork.
+  std::size_t RootWork = 0;       // the work of line logic and probing cells at the root
+  std::size_t GoalStartWork = 0;  // the work done when the search for CurrentGoal began
+  // See SolveOptions::SatHandoverWork: counted from SearchStartWork, the
+  // work done when everything at the root (line probing too) was done.
   std::size_t HandoverWork = NoBudget;
+  std::size_t SearchStartWork = 0;
 
   bool ProbeInSearch = true;  // whether the search probes at each node
   bool LineLogicAlone = false;
@@ -313,7 +377,9 @@ void Search::UndoTo(std::size_t mark) {
 // clock is read only every ClockInterval work units.
 bool Search::ClockExpired() {
   if (Work >= BudgetEnd) InterruptedBy = Interruption::Budget;
-  if (CurrentGoal != Goal::KeepGoing && Work - RootWork >= HandoverWork) InterruptedBy = Interruption::Handover;
+  if (CurrentGoal != Goal::KeepGoing && Work - SearchStartWork >= HandoverWork) {
+    InterruptedBy = Interruption::Handover;
+  }
   if (Interrupted()) return true;
   if (Work < NextClockCheck) return false;
   NextClockCheck = Work + ClockInterval;
@@ -412,6 +478,9 @@ void Search::RecordSolution() {
   if (First.empty()) {
     First = std::move(solution);
     if (CurrentGoal == Goal::AnySolution) Done = true;
+    if (CurrentGoal == Goal::TwoSolutions) {
+      BudgetEnd = Work + std::min(Work - GoalStartWork, NoBudget / 4) * PastFirstFactor;
+    }
     return;
   }
   if (solution == First) return;
@@ -447,11 +516,77 @@ void Search::CollectCandidates(std::size_t since) {
   std::sort(Candidates.begin(), Candidates.end());
 }
 
-void Search::CollectEveryOpenCell() {
-  Candidates.clear();
-  for (std::size_t i = 0; i < Cells.size(); ++i) {
-    if (Cells[i] == CellState::Unknown) Candidates.push_back(static_cast<int32_t>(i));
+// Queues an open cell to probe by its count of known neighbours.
+void Search::QueueByKnownNeighbours(int32_t cell) {
+  Frontier[ToSize(KnownNeighbours(cell))].push_back(cell);
+}
+
+// Queues the open neighbours of the cells set since trail position
+// `since` again: they have more known neighbours now.
+void Search::QueueNeighboursOfCellsSetSince(std::size_t since) {
+  for (std::size_t t = since; t < Trail.size(); ++t) {
+    const int32_t cell = Trail[t];
+    const int32_t x = cell % Width;
+    const int32_t y = cell / Width;
+    if (x > 0 && Cell(cell - 1) == CellState::Unknown) QueueByKnownNeighbours(cell - 1);
+    if (x < Width - 1 && Cell(cell + 1) == CellState::Unknown) QueueByKnownNeighbours(cell + 1);
+    if (y > 0 && Cell(cell - Width) == CellState::Unknown) QueueByKnownNeighbours(cell - Width);
+    if (y < Height - 1 && Cell(cell + Width) == CellState::Unknown) QueueByKnownNeighbours(cell + Width);
   }
+}
+
+// The open cell not probed yet in this round (CellStamp) with the most
+// known neighbours; -1 when none is left. A cell queued under fewer than
+// it has now is queued again under its count.
+int32_t Search::NextFrontierCell() {
+  int32_t known = 4;
+  while (known >= 0) {
+    std::vector<int32_t>& queue = Frontier[ToSize(known)];
+    if (queue.empty()) {
+      --known;
+      continue;
+    }
+    const int32_t cell = queue.back();
+    queue.pop_back();
+    if (Cell(cell) != CellState::Unknown || CellStamp[ToSize(cell)] == Stamp) continue;
+    const int32_t now = KnownNeighbours(cell);
+    if (now == known) return cell;
+    Frontier[ToSize(now)].push_back(cell);
+    known = std::max(known, now);
+  }
+  return -1;
+}
+
+// A first round of probing: every open cell once, those with the most
+// known neighbours (the edge of the grid counts as known) first, and the
+// neighbours of the cells each probe settles moved up: a probe next to
+// what is known settles a cell far more often (pbnsolve probes next to
+// known cells only). As ProbeToFixpoint's rounds, it leaves its best
+// branch cell in BestCell.
+bool Search::ProbeEveryCellFrontierFirst(int32_t depth) {
+  for (std::vector<int32_t>& queue : Frontier) queue.clear();
+  for (int32_t cell = Width * Height - 1; cell >= 0; --cell) {
+    if (Cell(cell) == CellState::Unknown) QueueByKnownNeighbours(cell);
+  }
+  ++Stamp;
+  BestCell = -1;
+  int64_t bestScore = -1;
+  for (int32_t cell = NextFrontierCell(); cell >= 0 && UnknownCount > 0; cell = NextFrontierCell()) {
+    CellStamp[ToSize(cell)] = Stamp;
+    const std::size_t mark = Trail.size();
+    const ProbeOutcome outcome = ProbeCell(cell, depth, bestScore);
+    if (outcome == ProbeOutcome::NoSolution || outcome == ProbeOutcome::Stopped) return false;
+    QueueNeighboursOfCellsSetSince(mark);
+  }
+  return true;
+}
+
+int32_t Search::KnownNeighbours(int32_t cell) const {
+  const int32_t x = cell % Width;
+  const int32_t y = cell / Width;
+  const auto known = [&](int32_t other) { return Cells[ToSize(other)] != CellState::Unknown; };
+  return int32_t{x == 0 || known(cell - 1)} + int32_t{x == Width - 1 || known(cell + 1)} +
+         int32_t{y == 0 || known(cell - Width)} + int32_t{y == Height - 1 || known(cell + Width)};
 }
 
 // The branch of a node without a probed best cell: the first open cell of
@@ -548,18 +683,198 @@ Search::ProbeOutcome Search::ProbeCell(int32_t cell, int32_t depth, int64_t& bes
   return ProbeOutcome::Open;
 }
 
+Search::LineCells Search::CellsOfLine(int32_t line) const {
+  if (line < Height) return LineCells{ToSize(line) * ToSize(Width), 1, ToSize(Width)};
+  return LineCells{ToSize(line - Height), ToSize(Width), ToSize(Height)};
+}
+
+const RunList& Search::RunsOfLine(int32_t line) const {
+  return line < Height ? Clues.Rows[ToSize(line)] : Clues.Columns[ToSize(line - Height)];
+}
+
+// The placements of the line's runs that fit its known cells (as a double:
+// only compared, and exact far beyond the counts that matter). Leaves the
+// counts of every prefix in Ways for TryPlacements.
+double Search::CountPlacements(int32_t line) {
+  const LineCells cells = CellsOfLine(line);
+  const RunList& runs = RunsOfLine(line);
+  const std::size_t n = cells.Length;
+  const auto known = [&](std::size_t i) { return Cells[cells.First + i * cells.Step]; };
+  BlockBefore.assign(n + 1, 0);
+  for (std::size_t i = 1; i <= n; ++i) BlockBefore[i] = known(i - 1) == CellState::Empty ? 0 : BlockBefore[i - 1] + 1;
+  Ways.assign((runs.size() + 1) * (n + 1), 0.0);
+  Ways[0] = 1;
+  for (std::size_t i = 1; i <= n; ++i) Ways[i] = known(i - 1) == CellState::Filled ? 0 : Ways[i - 1];
+  for (std::size_t run = 1; run <= runs.size(); ++run) {
+    const std::size_t length = ToSize(runs[run - 1]);
+    double* ways = &Ways[run * (n + 1)];
+    const double* before = &Ways[(run - 1) * (n + 1)];
+    for (std::size_t i = 1; i <= n; ++i) {
+      // Cell i-1 empty, or the run ending there (after an empty cell).
+      ways[i] = known(i - 1) == CellState::Filled ? 0 : ways[i - 1];
+      if (ToSize(BlockBefore[i]) < length) continue;
+      const std::size_t start = i - length;
+      if (run == 1) {
+        ways[i] += before[start];
+      } else if (start >= 1 && known(start - 1) != CellState::Filled) {
+        ways[i] += before[start - 1];
+      }
+    }
+  }
+  return Ways.back();
+}
+
+// Whether the line's table of counts fits in the line solver's allowance,
+// and its runs are few enough to list its placements.
+bool Search::CanCountPlacements(int32_t line) const {
+  const std::size_t runs = RunsOfLine(line).size();
+  const std::size_t length = CellsOfLine(line).Length;
+  return runs <= LineProbeMaxRuns && (runs + 1) * (length + 1) <= std::min(LineCountLimit, Options.LineTableLimit);
+}
+
+// The open line not probed yet with the fewest placements, if it has few
+// enough to try them all; -1 when there is none.
+int32_t Search::NextLineToProbe() {
+  int32_t best = -1;
+  double bestCount = static_cast<double>(LineProbeLimit) + 1;
+  for (int32_t line = 0; line < LineCount(); ++line) {
+    double& count = PlacementCounts[ToSize(line)];
+    if (count == StaleCount) count = CanCountPlacements(line) ? CountPlacements(line) : ProbedCount;
+    // One placement: the line is complete.
+    if (count > 1 && count < bestCount) {
+      best = line;
+      bestCount = count;
+    }
+  }
+  return best;
+}
+
+// The lines of the cells set since trail position `since` are counted
+// again when next needed.
+void Search::MarkCountsStale(std::size_t since) {
+  for (std::size_t t = since; t < Trail.size(); ++t) {
+    for (const int32_t line : {RowLine(Trail[t]), ColumnLine(Trail[t])}) {
+      double& count = PlacementCounts[ToSize(line)];
+      if (count != ProbedCount) count = StaleCount;
+    }
+  }
+}
+
+// Every placement of the line's first `run` runs in its cells before `end`
+// (the cells from `end` on already in Placement), each tried in turn, the
+// right-most first. False once trying more cannot teach anything or the
+// search must stop.
+bool Search::TryPlacements(int32_t line, std::size_t run, std::size_t end) {
+  const LineCells cells = CellsOfLine(line);
+  const auto known = [&](std::size_t i) { return Cells[cells.First + i * cells.Step]; };
+  if (run == 0) {
+    std::fill(Placement.begin(), Placement.begin() + static_cast<std::ptrdiff_t>(end), CellState::Empty);
+    return TryPlacement(line);
+  }
+  const std::size_t length = ToSize(RunsOfLine(line)[run - 1]);
+  const std::size_t n = cells.Length;
+  const double* before = &Ways[(run - 1) * (n + 1)];
+  // The run ends just before `stop`, the cells from `stop` to `end` empty.
+  for (std::size_t stop = end; stop >= length; --stop) {
+    if (stop < end && known(stop) == CellState::Filled) break;
+    if (ToSize(BlockBefore[stop]) < length) continue;
+    const std::size_t start = stop - length;
+    const bool fits = run == 1 ? before[start] > 0
+                               : start >= 1 && known(start - 1) != CellState::Filled && before[start - 1] > 0;
+    if (!fits) continue;
+    std::fill(Placement.begin() + static_cast<std::ptrdiff_t>(start),
+              Placement.begin() + static_cast<std::ptrdiff_t>(stop), CellState::Filled);
+    std::fill(Placement.begin() + static_cast<std::ptrdiff_t>(stop),
+              Placement.begin() + static_cast<std::ptrdiff_t>(end), CellState::Empty);
+    const std::size_t rest = run == 1 ? start : start - 1;
+    if (run > 1) Placement[rest] = CellState::Empty;
+    if (!TryPlacements(line, run - 1, rest)) return false;
+  }
+  return true;
+}
+
+// Sets the line's open cells as Placement says and runs line logic; keeps
+// in Agreed what this and every working placement before it set alike.
+// False once trying more cannot teach anything or the search must stop.
+bool Search::TryPlacement(int32_t line) {
+  ++Probes;
+  const LineCells cells = CellsOfLine(line);
+  const std::size_t mark = Trail.size();
+  for (std::size_t i = 0; i < cells.Length; ++i) {
+    const auto cell = static_cast<int32_t>(cells.First + i * cells.Step);
+    if (Cell(cell) == CellState::Unknown) Assign(cell, Placement[i], line);
+  }
+  const bool works = Propagate();
+  if (works && UnknownCount == 0) RecordSolution();
+  if (works && WorkingPlacements++ == 0) {
+    for (std::size_t t = mark; t < Trail.size(); ++t) Agreed.emplace_back(Trail[t], Cell(Trail[t]));
+  } else if (works) {
+    std::erase_if(Agreed, [&](const auto& change) { return Cell(change.first) != change.second; });
+  }
+  UndoTo(mark);
+  LineProbeCutShort = Work > LineProbeWorkEnd;
+  return !Stopped() && !LineProbeCutShort && (WorkingPlacements < 2 || !Agreed.empty());
+}
+
+// Tries the line in every placement that fits it: the cells every working
+// placement sets alike are set, and no working placement means no
+// solution. Cut short by LineProbeWorkEnd, it has learnt nothing.
+Search::ProbeOutcome Search::ProbeLine(int32_t line) {
+  MaxDepth = std::max(MaxDepth, 1);
+  const LineCells cells = CellsOfLine(line);
+  CountPlacements(line);
+  Placement.assign(cells.Length, CellState::Unknown);
+  Agreed.clear();
+  WorkingPlacements = 0;
+  LineProbeCutShort = false;
+  TryPlacements(line, RunsOfLine(line).size(), cells.Length);
+  if (Stopped()) return ProbeOutcome::Stopped;
+  if (LineProbeCutShort) return ProbeOutcome::Open;
+  if (WorkingPlacements == 0) return ProbeOutcome::NoSolution;
+  if (Agreed.empty()) return ProbeOutcome::Open;
+  for (const auto& [cell, value] : Agreed) Assign(cell, value);
+  return Propagate() ? ProbeOutcome::Settled : ProbeOutcome::NoSolution;
+}
+
+// Once probing cells has stalled at the root, lines with few placements are
+// tried in each of them (the fewest first, each line once), and probing
+// cells goes on after every line that set cells. Line probing ends once it
+// has done as much work as probing cells at the root did since the last
+// line that set cells, and the probe of one line may take as much. False
+// when there is no solution or the search stopped.
+bool Search::ProbeLinesAtRoot() {
+  PlacementCounts.assign(ToSize(LineCount()), StaleCount);
+  std::size_t workEnd = Work + RootWork;
+  while (UnknownCount > 0 && Work <= workEnd) {
+    const int32_t line = NextLineToProbe();
+    if (line < 0) break;
+    PlacementCounts[ToSize(line)] = ProbedCount;
+    const std::size_t mark = Trail.size();
+    LineProbeWorkEnd = Work + RootWork;
+    const ProbeOutcome outcome = ProbeLine(line);
+    if (outcome == ProbeOutcome::NoSolution || outcome == ProbeOutcome::Stopped) return false;
+    if (Trail.size() == mark) continue;
+    if (!ProbeToFixpoint(0, mark, false)) return false;
+    MarkCountsStale(mark);
+    workEnd = Work + RootWork;
+  }
+  return true;
+}
+
 // Probing until a round changes nothing. The first round tries every open
-// cell (`everyCell`) or those in lines changed since trail position
-// `since`; each later round those in lines the round before changed.
-// Leaves the best branch cell of the last round in BestCell (unchanged
-// when nothing was tried). False when the node has no solution or the
-// search stopped (interrupted, or a solution ended it).
+// cell, frontier first (`everyCell`), or those in lines changed since
+// trail position `since`; each later round those in lines the round
+// before changed. Leaves the best branch cell of the last round in
+// BestCell (unchanged when nothing was tried). False when the node has no
+// solution or the search stopped (interrupted, or a solution ended it).
 bool Search::ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell) {
   if (everyCell) {
-    CollectEveryOpenCell();
-  } else {
-    CollectCandidates(since);
+    const std::size_t mark = Trail.size();
+    if (!ProbeEveryCellFrontierFirst(depth)) return false;
+    if (Trail.size() == mark) return true;
+    since = mark;
   }
+  CollectCandidates(since);
   while (!Candidates.empty() && UnknownCount > 0) {
     Round.swap(Candidates);
     const std::size_t roundMark = Trail.size();
@@ -684,19 +999,25 @@ Search::TryOutcome Search::SearchInRounds(std::size_t budget, int32_t baseDepth,
 // A first solution: a search without probing on a first budget (it often
 // meets a solution at once), then one search with probing to the end. The
 // probing search is not restarted in rounds: on a large puzzle it may need
-// a long run, and every restart would walk its beginning again. False when
-// there is none or the search was interrupted.
-bool Search::FindFirstSolution() {
+// a long run, and every restart would walk its beginning again. It goes on
+// past the first solution within PastFirstFactor times the work that took,
+// and may so find a second one (in Found) or finish the whole search.
+// Found when a first solution is known; Impossible when the whole search
+// is done (with First the only solution, or none); Deadline.
+Search::TryOutcome Search::FindFirstSolution() {
   const std::size_t rootMark = Trail.size();
   CurrentGoal = Goal::AnySolution;
   const int32_t rootBestCell = BestCell;
   const CellState rootBestFirst = BestFirst;
   const TryOutcome plain = SearchWithin(FirstTryBudget, false, 0, rootMark);
-  if (plain != TryOutcome::OutOfBudget) return plain == TryOutcome::Found;
+  if (plain != TryOutcome::OutOfBudget) return plain;
   // The root is not probed again: its branch is the one probing chose.
   BestCell = rootBestCell;
   BestFirst = rootBestFirst;
-  return SearchWithin(NoBudget, true, 0, rootMark) == TryOutcome::Found;
+  CurrentGoal = Goal::TwoSolutions;
+  GoalStartWork = Work;
+  const TryOutcome probing = SearchWithin(NoBudget, true, 0, rootMark);
+  return probing == TryOutcome::OutOfBudget ? TryOutcome::Found : probing;
 }
 
 // The open cells at the root, each Open, in the order to try them: those
@@ -819,15 +1140,18 @@ Verdict Search::DecideVerdict() {
   if (std::min(Width, Height) <= 64) Memo.resize(LineMemoSize(Width * Height));
   RootFilledCount.assign(Cells.size(), 0);
   RootEmptyCount.assign(Cells.size(), 0);
-  const bool rootConsistent = ProbeToFixpoint(0, 0, true);
+  bool rootConsistent = ProbeToFixpoint(0, 0, true);
   RootWork = Work;
+  rootConsistent = rootConsistent && ProbeLinesAtRoot();
+  SearchStartWork = Work;
   if (Interrupted()) return Verdict::Undecided;
   if (Found.empty()) {
     if (!rootConsistent) return Verdict::NoSolution;
     if (UnknownCount == 0) RecordSolution();
-    if (First.empty() && !FindFirstSolution()) {
-      return Interrupted() ? Verdict::Undecided : Verdict::NoSolution;
-    }
+    const TryOutcome outcome = First.empty() ? FindFirstSolution() : TryOutcome::Found;
+    if (outcome == TryOutcome::Deadline) return Verdict::Undecided;
+    // The whole search done: no solution, or only the first.
+    if (outcome == TryOutcome::Impossible) return First.empty() ? Verdict::NoSolution : Verdict::Unique;
   }
   return FindSecondSolution();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Solves a puzzle from its clues alone and tells whether the solution is
 // unique: line logic to a fixpoint, then probing (each open cell tried both
-// ways), then a depth-first search that stops at the second solution. A
-// pure library: clues that cannot be solved at all come back as a Problem,
-// never as an ended process.
+// ways, and lines with few placements tried in each), then a depth-first
+// search that stops at the second solution. A pure library: clues that
+// cannot be solved at all come back as a Problem, never as an ended
+// process.
 
 #include <chrono>
 #include <cstdint>
@@ -39,7 +40,7 @@ struct SolveOptions {
   // empty): a caller can report the verdict at once.
   std::function<void(const SolveResult&)> OnVerdict;
   // Passed to the line solver: lines needing larger tables are left to
-  // their crossing lines.
+  // their crossing lines (and are not probed whole at the root).
   std::size_t LineTableLimit = LineSolver::DefaultTableLimit;
   // When the SAT solver can take the puzzle (SatSolverCanTake): the work,
   // in line solver work units, the search may spend on the verdict after
@@ -71,7 +72,7 @@ struct SolveResult {
   // is one level; 0 when line logic alone decided.
   int32_t GuessDepth = 0;
   int64_t SearchNodes = 0;  // nodes of the depth-first search, the root included
-  int64_t Probes = 0;       // cells tried both ways
+  int64_t Probes = 0;       // cells tried both ways, and line placements tried
   // The SAT solver gave the verdict (the search handed over to it, see
   // SolveOptions::SatHandoverWork); the counts above are the search's.
   bool SatDecided = false;

@@ -172,7 +172,7 @@ TEST_F(SatSolverTest, RandomLargerGridsAgreeWithTheSearch) {
   }
   EXPECT_GT(verdicts[0], 30);
   EXPECT_GT(verdicts[1], 30);
-  EXPECT_GT(decidedBySat, 30);
+  EXPECT_GT(decidedBySat, 20);  // those the root does not settle
 }
 
 TEST_F(SatSolverTest, SmallPuzzlesWithKnownVerdicts) {

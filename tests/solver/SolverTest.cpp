@@ -245,6 +245,31 @@ TEST(SolverTest, RoundTripOfRandomPictures) {
   }
 }
 
+TEST(SolverTest, RandomThirtyByThirtyPicturesNeedTheWholeSearch) {
+  // Half-filled random pictures of this size are the hardest kind: many
+  // need probing whole lines and the search with probing, not only line
+  // logic and probing cells. Every answer must still hold: a solution that
+  // satisfies the clues, the picture itself when unique, a second
+  // different solution otherwise.
+  Rng rng(2718u);
+  // Some need the search with probing for their first solution, which
+  // then goes on past it (round 16 did when this was written).
+  for (int round = 0; round < 20; ++round) {
+    const Bits picture = RandomBits(rng, 30 * 30, 50);
+    const PuzzleClues clues = CluesOf(30, 30, picture);
+    const SolveResult result = SolvePuzzle(clues);
+    const std::string what = "round " + std::to_string(round);
+    ASSERT_TRUE(result.Outcome == Verdict::Unique || result.Outcome == Verdict::NotUnique) << what;
+    EXPECT_TRUE(SatisfiesClues(clues, result.First)) << what;
+    if (result.Outcome == Verdict::Unique) {
+      EXPECT_EQ(result.First, picture) << what;
+      continue;
+    }
+    EXPECT_TRUE(SatisfiesClues(clues, result.Second)) << what;
+    EXPECT_NE(result.First, result.Second) << what;
+  }
+}
+
 // A picture with smooth shapes, as drawings for puzzles are: a ring, a bar
 // and a triangle.
 Bits ShapesPicture(int32_t width, int32_t height) {
