@@ -19,11 +19,14 @@
 struct SolveResult;
 
 // The search's share of work by default (see SolveOptions::SatHandoverWork):
-// a few milliseconds. Chosen by measurement: past it, the puzzles the search
-// has not settled are mostly those it needs far longer for (webpbn 6574
-// "Forever" 0.33 s by the search alone, 0.02 s so; random 30 x 30 puzzles'
-// 99th percentile 0.39 s, 0.17 s so); a larger share changed little.
-inline constexpr std::size_t DefaultSatHandoverWork = std::size_t{1} << 20;
+// some tens of milliseconds. Chosen by measurement: the search with line
+// probing at the root settles most puzzles well within it (webpbn 29723
+// "Mozaic" 0.047 s so, 0.10 s with a share of 2^20; 300 random 30 x 30
+// puzzles 4.7 s in all, 5.9 s with 2^20), and past it the puzzles it has
+// not settled are mostly those it needs far longer for (the survey's
+// "Gettys" and "Sierp", undecided by the search alone after a minute,
+// decided so in 16 and 11 s).
+inline constexpr std::size_t DefaultSatHandoverWork = std::size_t{1} << 24;
 
 struct SolveOptions {
   // The search gives up, undecided, once this time has passed.
