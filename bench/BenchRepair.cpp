@@ -31,18 +31,7 @@ void Set(CellGrid& cells, int32_t x, int32_t y) {
 // empty ground, a stroke for every 30 cells of side, at most three. The
 // strokes are what line logic cannot pin down: their steps can swap.
 CellGrid LineDrawingCells(int32_t size) {
-  CellGrid cells{size, size, {}};
-  cells.Values.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0);
-  for (int32_t y = 0; y < size; ++y) {
-    for (int32_t x = 0; x < size; ++x) {
-      const int32_t dx = x - size / 3, dy = y - size / 2;
-      const int32_t r2 = dx * dx + dy * dy;
-      const bool ring = r2 <= (size / 4) * (size / 4) && r2 >= (size / 8) * (size / 8);
-      const bool bar = x > size * 2 / 3 && x < size * 2 / 3 + 4 && y > 2 && y < size - 3;
-      const bool triangle = y > size * 3 / 4 && x > size / 2 && x - size / 2 < y - size * 3 / 4;
-      if (ring || bar || triangle) Set(cells, x, y);
-    }
-  }
+  CellGrid cells = ShapesCells(size);
   const double spots[][2] = {{0.05, 0.05}, {0.75, 0.45}, {0.35, 0.08}};
   const int32_t strokes = std::clamp(size / 30, 1, 3);
   const int32_t length = std::min(10, size / 3);

@@ -21,23 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A drawing such as puzzle makers use: a ring, a bar and a triangle on a
-// plain ground.
-CellGrid ShapesCells(int32_t size) {
-  CellGrid cells{size, size, {}};
-  cells.Values.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0);
-  for (int32_t y = 0; y < size; ++y) {
-    for (int32_t x = 0; x < size; ++x) {
-      const int32_t dx = x - size / 3, dy = y - size / 2;
-      const int32_t r2 = dx * dx + dy * dy;
-      const bool ring = r2 <= (size / 4) * (size / 4) && r2 >= (size / 8) * (size / 8);
-      const bool bar = x > size * 2 / 3 && x < size * 2 / 3 + 4 && y > 2 && y < size - 3;
-      const bool triangle = y > size * 3 / 4 && x > size / 2 && x - size / 2 < y - size * 3 / 4;
-      cells.Values[static_cast<std::size_t>(x + y * size)] = ring || bar || triangle ? 1 : 0;
-    }
-  }
-  return cells;
-}
 
 // The benchmark photo of BenchPictures, made into cells as velmora does.
 CellGrid PhotoCells(int32_t size) {

@@ -90,20 +90,9 @@ void AppendRunsOf(std::span<const CellState> cells, std::vector<int32_t>& out) {
 
 LineOutcome LineSolver::SolveKnownLine(std::span<const int32_t> runs, std::span<const CellState> line) {
   // Every cell known: the line's own runs must be the clue.
-  std::size_t next = 0;
-  int32_t run = 0;
-  for (std::size_t i = 0; i <= line.size(); ++i) {
-    if (i < line.size() && line[i] == CellState::Filled) {
-      ++run;
-      continue;
-    }
-    if (run > 0) {
-      if (next >= runs.size() || runs[next] != run) return LineOutcome::Contradiction;
-      ++next;
-      run = 0;
-    }
-  }
-  return next == runs.size() ? LineOutcome::Consistent : LineOutcome::Contradiction;
+  EdgeRuns.clear();
+  AppendRunsOf(line, EdgeRuns);
+  return std::ranges::equal(EdgeRuns, runs) ? LineOutcome::Consistent : LineOutcome::Contradiction;
 }
 
 // The masks by position: bit p + 1 for cell p. The cell before the line

@@ -69,5 +69,5 @@ class LineSolver {
   std::vector<uint64_t> Backward;
   std::vector<uint64_t> RunSeeds;
   std::vector<std::size_t> RunStart;
-  std::vector<int32_t> EdgeRuns;  // the runs of the known cells at one end
+  std::vector<int32_t> EdgeRuns;  // the runs of known cells: a known line, or one end of it
 };

@@ -6,37 +6,9 @@
 #include <limits>
 #include <map>
 #include "support/Rng.h"
+#include "support/SmallGrids.h"
 
 namespace {
-
-using Bits = std::vector<uint8_t>;
-using Grids = std::vector<Bits>;
-
-PuzzleClues CluesOf(int32_t width, int32_t height, const Bits& bits) {
-  CellGrid cells{width, height, {}};
-  for (const uint8_t bit : bits) cells.Values.push_back(bit);
-  return CluesFromCells(cells);
-}
-
-Bits BitsOfCode(int32_t count, uint32_t code) {
-  Bits bits(static_cast<std::size_t>(count));
-  for (int32_t i = 0; i < count; ++i) bits[static_cast<std::size_t>(i)] = (code >> i) & 1u ? 1 : 0;
-  return bits;
-}
-
-// Every grid of the shape, grouped by its clues: a group of one grid is a
-// unique puzzle, a larger group one with several solutions.
-std::map<std::pair<std::vector<RunList>, std::vector<RunList>>, Grids> GroupsOfEveryGrid(int32_t width,
-                                                                                         int32_t height) {
-  std::map<std::pair<std::vector<RunList>, std::vector<RunList>>, Grids> groups;
-  const int32_t count = width * height;
-  for (uint32_t code = 0; code < (1u << count); ++code) {
-    Bits bits = BitsOfCode(count, code);
-    PuzzleClues clues = CluesOf(width, height, bits);
-    groups[{std::move(clues.Rows), std::move(clues.Columns)}].push_back(std::move(bits));
-  }
-  return groups;
-}
 
 bool Holds(const Grids& grids, const Bits& grid) { return std::find(grids.begin(), grids.end(), grid) != grids.end(); }
 

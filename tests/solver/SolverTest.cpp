@@ -6,22 +6,9 @@
 #include <map>
 #include <random>
 #include "support/Rng.h"
+#include "support/SmallGrids.h"
 
 namespace {
-
-using Bits = std::vector<uint8_t>;
-
-PuzzleClues CluesOf(int32_t width, int32_t height, const Bits& bits) {
-  CellGrid cells{width, height, {}};
-  for (const uint8_t bit : bits) cells.Values.push_back(bit);
-  return CluesFromCells(cells);
-}
-
-Bits BitsOfCode(int32_t count, uint32_t code) {
-  Bits bits(static_cast<std::size_t>(count));
-  for (int32_t i = 0; i < count; ++i) bits[static_cast<std::size_t>(i)] = (code >> i) & 1u ? 1 : 0;
-  return bits;
-}
 
 Bits RandomBits(Rng& rng, int32_t count, uint32_t percentFilled) {
   Bits bits(static_cast<std::size_t>(count));
@@ -159,13 +146,7 @@ class Enumerator {
 // find the group's only grid, or two of its grids and exactly the cells on
 // which its grids differ.
 void CompareWithEveryGrid(int32_t width, int32_t height) {
-  const int32_t count = width * height;
-  std::map<std::pair<std::vector<RunList>, std::vector<RunList>>, std::vector<Bits>> groups;
-  for (uint32_t code = 0; code < (1u << count); ++code) {
-    Bits bits = BitsOfCode(count, code);
-    PuzzleClues clues = CluesOf(width, height, bits);
-    groups[{std::move(clues.Rows), std::move(clues.Columns)}].push_back(std::move(bits));
-  }
+  const std::map<ClueKey, Grids> groups = GroupsOfEveryGrid(width, height);
   int64_t unique = 0;
   for (const auto& [key, grids] : groups) {
     const PuzzleClues clues{width, height, key.first, key.second};

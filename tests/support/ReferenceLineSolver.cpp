@@ -1,5 +1,10 @@
 #include "support/ReferenceLineSolver.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "solver/Clues.h"
+
 // The line solver as it first was: byte tables over (run, start) filled
 // one entry at a time. Slow, but plain enough to check the bit-parallel
 // solver against on lines too long for trying every filling.
@@ -8,20 +13,10 @@ namespace {
 
 LineOutcome CheckKnownLine(std::span<const int32_t> runs, std::span<const CellState> line) {
   // Every cell known: the line's own runs must be the clue.
-  std::size_t next = 0;
-  int32_t run = 0;
-  for (std::size_t i = 0; i <= line.size(); ++i) {
-    if (i < line.size() && line[i] == CellState::Filled) {
-      ++run;
-      continue;
-    }
-    if (run > 0) {
-      if (next >= runs.size() || runs[next] != run) return LineOutcome::Contradiction;
-      ++next;
-      run = 0;
-    }
-  }
-  return next == runs.size() ? LineOutcome::Consistent : LineOutcome::Contradiction;
+  std::vector<uint8_t> filling;
+  for (const CellState cell : line) filling.push_back(cell == CellState::Filled ? 1 : 0);
+  const RunList own = RunLengths(std::span<const uint8_t>(filling));
+  return std::ranges::equal(own, runs) ? LineOutcome::Consistent : LineOutcome::Contradiction;
 }
 
 }  // namespace
