@@ -403,12 +403,8 @@ void Search::ApplyMemo(const LineMemo& entry, std::size_t first, std::size_t ste
 // cells go through the memo first: probing meets the same line in the same
 // state again and again.
 bool Search::SolveLine(int32_t line) {
-  const bool isRow = line < Height;
-  const int32_t index = isRow ? line : line - Height;
-  const int32_t length = isRow ? Width : Height;
-  const std::size_t first = isRow ? ToSize(index) * ToSize(Width) : ToSize(index);
-  const std::size_t step = isRow ? 1 : ToSize(Width);
-  LineBuffer.resize(ToSize(length));
+  const auto [first, step, length] = CellsOfLine(line);
+  LineBuffer.resize(length);
   uint64_t filled = 0;
   uint64_t empty = 0;
   LineMemo* entry = nullptr;
@@ -429,7 +425,7 @@ bool Search::SolveLine(int32_t line) {
     }
   }
   for (std::size_t i = 0; i < LineBuffer.size(); ++i) LineBuffer[i] = Cells[first + i * step];
-  const RunList& runs = isRow ? Clues.Rows[ToSize(index)] : Clues.Columns[ToSize(index)];
+  const RunList& runs = RunsOfLine(line);
   const LineOutcome outcome = LineLogic.Solve(runs, LineBuffer);
   Work += LineLogic.LastWork();
   if (outcome == LineOutcome::Skipped) return true;
