@@ -1,11 +1,13 @@
 #!/bin/sh
-# Builds velmora and converts the bundled example picture, then says where
-# the page went. Needs only a C++20 compiler and CMake.
+# Builds velmora and converts the bundled example picture, the cat pictured
+# at the top of the read-me, then says where the page went. Needs only a
+# C++20 compiler and CMake: velmora-check and its SAT solver are not built
+# here (their own build folder is build/release, see the read-me).
 set -eu
 cd "$(dirname "$0")/.."
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
-cmake --build build/release --target velmora -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+cmake -S . -B build/example -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_SAT=OFF >/dev/null
+cmake --build build/example --target velmora -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 mkdir -p out
-cp examples/heart.bmp out/heart.bmp
-./build/release/velmora out/heart.bmp
-echo "The puzzle page of examples/heart.bmp is $(pwd)/out/heart.html"
+cp examples/cat.bmp out/cat.bmp
+./build/example/velmora out/cat.bmp
+echo "The puzzle page of examples/cat.bmp is $(pwd)/out/cat.html"
