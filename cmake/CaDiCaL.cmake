@@ -4,10 +4,11 @@
 #
 # Linux: Debian's libcadical-dev (1.5.3), found where apt installs it.
 #
-# Windows (the MinGW-w64 cross build): Debian builds no Windows library, so
-# the library is built here, as a static library, from the upstream source
-# of the same Debian source package: cadical_1.5.3.orig.tar.gz, a file the
-# build is given, never downloads:
+# Windows (the MinGW-w64 cross build) and WebAssembly (emscripten, the
+# browser's build, scripts/build-web.sh): Debian builds no library for
+# either, so the library is built here, as a static library, from the
+# upstream source of the same Debian source package:
+# cadical_1.5.3.orig.tar.gz, a file the build is given, never downloads:
 #
 #   -DVELMORA_CADICAL_SOURCE=/path/to/cadical_1.5.3.orig.tar.gz
 #
@@ -30,7 +31,7 @@
 # VELMORA_CADICAL_SOURCE that is not the right one stops the configure.
 
 set(VELMORA_CADICAL_SOURCE "" CACHE PATH
-    "CaDiCaL's source for the Windows build: cadical_1.5.3.orig.tar.gz (scripts/cadical-source.sh prints its path) or the folder it unpacks to")
+    "CaDiCaL's source for the Windows and WebAssembly builds: cadical_1.5.3.orig.tar.gz (scripts/cadical-source.sh prints its path) or the folder it unpacks to")
 set(VELMORA_CADICAL_SHA256 0ff521ed36d57478a8dbc610e0d27536c9d3a2154d859152f33f8733a6dca31e)
 string(CONCAT VELMORA_CADICAL_HOW_TO_GET
        "Get it with the package manager: scripts/cadical-source.sh fetches Debian's source package "
@@ -62,7 +63,7 @@ function(velmora_cadical_source result why)
   set(${result} "" PARENT_SCOPE)
   set(given "${VELMORA_CADICAL_SOURCE}")
   if(given STREQUAL "")
-    set(${why} "The Windows build builds CaDiCaL from its source, cadical_1.5.3.orig.tar.gz, and was not given it (-DVELMORA_CADICAL_SOURCE). ${VELMORA_CADICAL_HOW_TO_GET}" PARENT_SCOPE)
+    set(${why} "The ${CMAKE_SYSTEM_NAME} build builds CaDiCaL from its source, cadical_1.5.3.orig.tar.gz, and was not given it (-DVELMORA_CADICAL_SOURCE). ${VELMORA_CADICAL_HOW_TO_GET}" PARENT_SCOPE)
     return()
   endif()
   get_filename_component(given "${given}" ABSOLUTE BASE_DIR "${CMAKE_BINARY_DIR}")
@@ -119,7 +120,7 @@ function(velmora_find_cadical result why)
   velmora_find_installed_cadical(found)
   set(reason "")
   if(found STREQUAL "")
-    if(WIN32)
+    if(WIN32 OR EMSCRIPTEN)
       velmora_build_cadical(found reason)
     else()
       set(reason "CaDiCaL was not found (cadical.hpp and libcadical): on Debian install libcadical-dev (scripts/install-packages.sh libcadical-dev).")

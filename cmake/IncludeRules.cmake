@@ -6,9 +6,11 @@
 #     it, never the other way round.
 #   The BMP decoder's own headers (those of src/image/bmp but DecodeBmp.h)
 #     are included only by the decoder, its tests and its fuzz target.
-#   A platform side's own headers (src/platform/posix, src/platform/win32)
-#     are included only by that side, tests and fuzz targets; the rest of
-#     src goes through the seam in src/platform.
+#   A platform side's own headers (src/platform/posix, src/platform/win32,
+#     src/platform/wasm) are included only by that side, tests and fuzz
+#     targets; the rest of src goes through the seam in src/platform. The
+#     WebAssembly side is built on the POSIX side's files and may include
+#     its headers too.
 #
 # Tests and fuzz targets may reach inside, so tests/ and fuzz/ are not read.
 
@@ -41,9 +43,12 @@ foreach(relative IN LISTS sources)
     if(path MATCHES "^image/bmp/" AND NOT path STREQUAL "image/bmp/DecodeBmp.h" AND NOT relative MATCHES "^src/image/bmp/")
       report("${relative}" "${path}" "outside the decoder, only image/bmp/DecodeBmp.h")
     endif()
-    if(path MATCHES "^platform/(posix|win32)/")
+    if(path MATCHES "^platform/(posix|win32|wasm)/")
       string(REGEX REPLACE "^(platform/[a-z0-9]+)/.*$" "src/\\1/" side "${path}")
       string(FIND "${relative}" "${side}" at)
+      if(path MATCHES "^platform/posix/" AND relative MATCHES "^src/platform/wasm/")
+        set(at 0)
+      endif()
       if(NOT at EQUAL 0)
         report("${relative}" "${path}" "a platform side's own header, outside that side")
       endif()
