@@ -1,0 +1,123 @@
+// The page's worker: runs velmora's programs, one at a time, each in a fresh
+// instance of the WebAssembly module (velmora-web.js and .wasm), as a shell
+// runs a process. The page builds this worker from the text of
+// velmora-web.js followed by this file, and hands it the module compiled
+// once, so that a new worker (after Cancel) fetches nothing.
+//
+// Messages from the page:
+//   {type: 'init', module}                      the compiled WebAssembly.Module
+//   {type: 'run', id, args, files, settings}    one run: args[0] names the
+//       program (velmora, velmora-check, picture; see EntryWasm.cpp), files
+//       are {name: Uint8Array} put into the working folder /work first,
+//       settings the bytes of velmora.ini (or null)
+// Messages to the page:
+//   {type: 'ready'}
+//   {type: 'line', id, line}      a line of standard output that does not
+//                                 start with blanks, as soon as it is written
+//                                 (velmora-check's verdict comes before the
+//                                 cells that go either way are sorted out)
+//   {type: 'done', id, status, stdout, stderr, files, milliseconds}
+//       files: {name: Uint8Array}, every file of /work and /view that the
+//       run made
+//   {type: 'failed', id, message}  the module itself failed (not a program's
+//                                  failure, which is a status)
+
+/* global VelmoraWeb */
+'use strict';
+
+let compiledModule = null;
+
+// Standard output or error, byte by byte as the module writes it.
+class ByteSink {
+  constructor(onLine) {
+    this.bytes = new Uint8Array(1 << 16);
+    this.length = 0;
+    this.lineStart = 0;
+    this.onLine = onLine;
+    this.put = (byte) => this.append(byte);
+  }
+
+  append(byte) {
+    if (byte === null || byte === undefined) return;
+    if (this.length === this.bytes.length) {
+      const larger = new Uint8Array(this.bytes.length * 2);
+      larger.set(this.bytes);
+      this.bytes = larger;
+    }
+    this.bytes[this.length++] = byte;
+    if (byte === 10) {
+      if (this.onLine && this.bytes[this.lineStart] !== 32) {
+        this.onLine(new TextDecoder().decode(this.bytes.subarray(this.lineStart, this.length - 1)));
+      }
+      this.lineStart = this.length;
+    }
+  }
+
+  text() {
+    return new TextDecoder().decode(this.bytes.subarray(0, this.length));
+  }
+}
+
+// The plain files of `folder` but those named in `skip`.
+function filesOf(FS, folder, skip) {
+  const files = {};
+  for (const name of FS.readdir(folder)) {
+    const path = `${folder}/${name}`;
+    if (name in skip || !FS.isFile(FS.stat(path).mode)) continue;
+    files[name] = FS.readFile(path);
+  }
+  return files;
+}
+
+async function run({ id, args, files, settings }) {
+  const stdout = new ByteSink((line) => self.postMessage({ type: 'line', id, line }));
+  const stderr = new ByteSink(null);
+  const instance = await VelmoraWeb({
+    noInitialRun: true,
+    // A program's exit ends only its run; callMain returns the status.
+    quit: (status, toThrow) => {
+      throw toThrow;
+    },
+    instantiateWasm: (imports, receiveInstance) => {
+      WebAssembly.instantiate(compiledModule, imports).then((made) => receiveInstance(made, compiledModule));
+      return {};
+    },
+    preRun: [(module) => module.FS.init(null, stdout.put, stderr.put)],
+  });
+  const FS = instance.FS;
+  FS.mkdir('/work');
+  FS.mkdir('/view');
+  FS.mkdir('/velmora');
+  FS.chdir('/work');
+  for (const [name, bytes] of Object.entries(files)) FS.writeFile(`/work/${name}`, bytes);
+  if (settings) FS.writeFile('/velmora/velmora.ini', settings);
+
+  const started = performance.now();
+  let status;
+  try {
+    status = instance.callMain(args);
+  } catch (error) {
+    // A trap (the module's memory exhausted, say): the run is over, and so
+    // is this instance.
+    self.postMessage({ type: 'failed', id, message: String(error && error.message ? error.message : error) });
+    return;
+  }
+  const milliseconds = performance.now() - started;
+
+  const made = { ...filesOf(FS, '/work', files), ...filesOf(FS, '/view', {}) };
+  const transfer = Object.values(made).map((bytes) => bytes.buffer);
+  self.postMessage(
+    { type: 'done', id, status, stdout: stdout.text(), stderr: stderr.text(), files: made, milliseconds },
+    transfer,
+  );
+}
+
+self.onmessage = (event) => {
+  const message = event.data;
+  if (message.type === 'init') {
+    compiledModule = message.module;
+    self.postMessage({ type: 'ready' });
+  } else if (message.type === 'run') {
+    run(message).catch((error) => self.postMessage({ type: 'failed', id: message.id, message: String(error) }));
+  }
+};
