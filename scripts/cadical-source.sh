@@ -15,10 +15,10 @@
 # (Dir::Etc::SourceList and Dir::Etc::SourceParts, one-line .list and deb822
 # .sources files), read as source lines: each "deb" entry becomes a
 # "deb-src" entry with the same address, suites, components and options
-# (Signed-By among them). They go into an apt state of our own under
-# build/cadical-source (its own source lists, package lists and cache), so
-# the system's apt configuration and its package lists are left as they
-# are, and no root is needed. apt checks everything as it always does: the
+# (Signed-By among them). They go into an apt state of our own in a
+# temporary folder (its own source lists, package lists and cache), so the
+# system's apt configuration and its package lists are left as they are,
+# and no root is needed. apt checks everything as it always does: the
 # Release file's signature against the keys the sources name, the Sources
 # index against the Release file, the .dsc and the tarballs against the
 # Sources index. Nothing here lets an unsigned or unchecked file through:
@@ -76,9 +76,12 @@ if tarball=$(checked_tarball "$dest"); then
   exit 0
 fi
 
+# apt works in a temporary folder: as root it downloads as its own user
+# _apt, who may not reach into the repository's folder.
 mkdir -p "$cache"
-work=$(mktemp -d "$cache/.work.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-cadical-source.XXXXXX")
+incoming=$cache/.incoming.$$
+trap 'rm -rf "$work" "$incoming"' EXIT
 mkdir -p "$work/etc/sources.list.d" "$work/lists/partial" "$work/cache/archives/partial" "$work/download"
 : >"$work/etc/sources.list"
 
@@ -164,7 +167,8 @@ private_apt() {
     "$@"
 }
 # As root, apt downloads as its own user _apt: that user may write the
-# download folder (apt itself sees to its lists and cache folders).
+# download folder (apt itself sees to its lists and cache folders) and
+# reach them.
 if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
   chmod 755 "$work"
   chown _apt "$work/download"
@@ -184,6 +188,10 @@ if ! checked_tarball "$work/download" >/dev/null; then
   echo "$me: apt-get source gave no $dsc_name with its upstream tarball" >&2
   exit 1
 fi
+# Into the cache folder first (across file systems a copy), then in place
+# at once.
+rm -rf "$incoming"
+mv "$work/download" "$incoming"
 rm -rf "$dest"
-mv "$work/download" "$dest"
+mv "$incoming" "$dest"
 checked_tarball "$dest"
