@@ -9,7 +9,7 @@ const LargestPageShown = 4 << 20;
 // Lines of velmora-check's output shown on the page (all are in its file).
 const OutputLinesShown = 400;
 // The longest side of the picture as drawn, in CSS pixels.
-const PictureSide = 560;
+const PictureSide = 440;
 
 const $ = (id) => document.getElementById(id);
 
@@ -138,23 +138,23 @@ function afterName(line, name) {
   return line.startsWith(`${name}: `) ? line.slice(name.length + 2) : null;
 }
 
-// The grid rows of velmora-check's output (two blanks, then a character
-// per cell), as one mark per cell: `marks` maps a character to its mark.
-function gridMarks(lines, width, height, marks) {
+// The grid of velmora-check's output that follows the key line starting
+// with `key`: a row a line, two blanks and then a character a cell. One mark
+// a cell, `marks` mapping a character to its mark; null without the grid.
+function gridMarks(lines, key, width, height, marks) {
+  const start = lines.findIndex((line) => line.startsWith(key));
+  if (start < 0 || start + height >= lines.length) return null;
   const cells = new Uint8Array(width * height);
-  let y = 0;
-  let found = false;
-  for (const line of lines) {
-    if (line.length !== width + 2 || !line.startsWith('  ') || !/^ {2}[#.?+*o]+$/.test(line)) {
-      if (found) break;
-      continue;
-    }
-    found = true;
-    for (let x = 0; x < width; ++x) cells[y * width + x] = marks[line[x + 2]] || 0;
-    if (++y === height) break;
+  for (let y = 0; y < height; ++y) {
+    const line = lines[start + 1 + y];
+    if (line.length !== width + 2) return null;
+    for (let x = 0; x < width; ++x) cells[y * width + x] = marks[line[x + 2]] || Mark.None;
   }
-  return found ? cells : null;
+  return cells;
 }
+
+const EitherKey = '  (# filled, . empty, ? either way';
+const ChangedKey = '  (# filled, . empty, * changed to filled';
 
 // --- The picture ---------------------------------------------------------------------
 
@@ -376,21 +376,29 @@ function showOutput(text) {
     lines.length > OutputLinesShown ? `${shown}\n… (${lines.length - OutputLinesShown} more lines in the file)` : shown;
 }
 
-function showPage(name, bytes, downloads, noteId) {
+// Offers a page for download and keeps it for the frame, as `which` (the
+// picture's page or the repaired picture's).
+function addPage(which, name, bytes, downloads) {
   const blob = pageBlob(bytes);
   downloads.append(downloadLink(name, blob, 'ページ', 'Page'));
-  if (!noteId) return;
+  current.pages[which] = { blob, url: objectUrl(blob), size: bytes.length };
+}
+
+// Shows one of the pages in the frame, unless it is too large.
+function showFrame(which) {
+  const page = current.pages[which];
   const frame = $('page-frame');
-  if (bytes.length <= LargestPageShown) {
+  for (const choice of document.querySelectorAll('input[name=page-shown]')) choice.checked = choice.value === which;
+  if (page.size <= LargestPageShown) {
     frame.hidden = false;
-    frame.src = objectUrl(blob);
-    $(noteId).innerHTML = '';
+    frame.src = page.url;
+    $('page-note').innerHTML = '';
   } else {
     frame.hidden = true;
     frame.removeAttribute('src');
-    $(noteId).innerHTML =
-      `<span lang="ja">ページは ${sizeText(bytes.length)} あり、ここに表示すると重すぎます。ダウンロードして開いてください。</span> / ` +
-      `<span lang="en">The page is ${sizeText(bytes.length)}, too large to show here: download it and open it.</span>`;
+    $('page-note').innerHTML =
+      `<span lang="ja">ページは ${sizeText(page.size)} あり、ここに表示すると重すぎます。ダウンロードして開いてください。</span> / ` +
+      `<span lang="en">The page is ${sizeText(page.size)}, too large to show here: download it and open it.</span>`;
   }
 }
 
@@ -407,8 +415,9 @@ async function convert(file) {
   $('output').textContent = '';
   $('page-frame').removeAttribute('src');
   $('picture-legend').innerHTML = '';
-  const repaired = document.getElementById('repaired-figure');
-  if (repaired) repaired.remove();
+  $('repaired-figure').hidden = true;
+  $('page-choice').hidden = true;
+  current.pages = {};
 
   await job(4, async () => {
     progress.step('ページを作っています', 'Writing the page');
@@ -423,7 +432,8 @@ async function convert(file) {
     current.stem = pageName.slice(0, -'.html'.length);
     $('result-title').textContent = name;
     $('result').hidden = false;
-    showPage(pageName, pageBytes, $('page-downloads'), 'page-note');
+    addPage('picture', pageName, pageBytes, $('page-downloads'));
+    showFrame('picture');
 
     progress.step('画像を読んでいます', 'Reading the picture');
     const picture = await runner.run(['picture', name, '/view/picture.rgba'], { [name]: bytes });
@@ -469,7 +479,7 @@ function showCheck(check) {
     showMessage('<code></code>');
     $('message').querySelector('code').textContent = check.stderr.trim();
   }
-  current.marks = gridMarks(lines, view.width, view.height, { '?': Mark.Either, '+': Mark.Open });
+  current.marks = gridMarks(lines, EitherKey, view.width, view.height, { '?': Mark.Either, '+': Mark.Open });
   drawPicture($('picture-canvas'), view, current.marks);
   $('picture-legend').innerHTML = legend(current.marks, [Mark.Either, Mark.Open]);
   $('repair-box').hidden = false;
@@ -481,8 +491,10 @@ async function repair() {
   const { name, bytes, view } = current;
   const line = $('repair-line').checked;
   for (const id of ['repair-downloads', 'repair-ja', 'repair-en']) $(id).innerHTML = '';
-  const old = document.getElementById('repaired-figure');
-  if (old) old.remove();
+  $('repaired-figure').hidden = true;
+  $('page-choice').hidden = true;
+  if (current.pages.repaired) showFrame('picture');
+  delete current.pages.repaired;
 
   await job(3, async () => {
     progress.step('画像を直しています', 'Repairing the picture');
@@ -523,19 +535,18 @@ async function repair() {
       return;
     }
     const [pageName, pageBytes] = Object.entries(page.files).find(([n]) => n.endsWith('.html'));
-    showPage(pageName, pageBytes, $('repair-downloads'), null);
+    addPage('repaired', pageName, pageBytes, $('repair-downloads'));
+    $('page-choice').hidden = false;
+    showFrame('repaired');
 
     progress.step('直した画像を読んでいます', 'Reading the repaired picture');
     const picture = await runner.run(['picture', fairName, '/view/picture.rgba'], { [fairName]: fairBytes });
     progress.advance();
     const fairView = readView(picture.files['picture.rgba']);
-    const marks = gridMarks(lines, view.width, view.height, { '*': Mark.NowFilled, o: Mark.NowEmpty });
-    const figure = document.createElement('figure');
-    figure.id = 'repaired-figure';
-    figure.innerHTML = '<canvas></canvas><figcaption></figcaption>';
-    $('picture-figure').after(figure);
-    drawPicture(figure.querySelector('canvas'), fairView, marks);
-    figure.querySelector('figcaption').innerHTML =
+    const marks = gridMarks(lines, ChangedKey, view.width, view.height, { '*': Mark.NowFilled, o: Mark.NowEmpty });
+    $('repaired-figure').hidden = false;
+    drawPicture($('repaired-canvas'), fairView, marks);
+    $('repaired-legend').innerHTML =
       `<span lang="ja">直した画像</span> / <span lang="en">The repaired picture</span><br>` +
       legend(marks, [Mark.NowFilled, Mark.NowEmpty]);
   });
@@ -600,6 +611,9 @@ function wire() {
   });
   $('cancel').addEventListener('click', () => runner && runner.cancel());
   $('repair').addEventListener('click', () => repair());
+  for (const choice of document.querySelectorAll('input[name=page-shown]')) {
+    choice.addEventListener('change', () => current && current.pages[choice.value] && showFrame(choice.value));
+  }
 }
 
 wire();
