@@ -21,6 +21,9 @@ function setState(state) {
 
 class Cancelled extends Error {}
 
+const runLog = [];
+window.velmoraRuns = runLog;
+
 // Runs the programs in a worker, one run at a time. Cancel ends the worker
 // outright, whatever it is doing, and starts a new one from the same
 // script and compiled module: nothing is fetched again.
@@ -49,6 +52,9 @@ class Runner {
           pending.onLine(message.line);
         } else if (message.type === 'done') {
           this.pending = null;
+          // Each run's program, status and time, for the curious (and the
+          // measurements of scripts/bench-web.sh).
+          runLog.push({ args: pending.args, status: message.status, milliseconds: message.milliseconds });
           pending.resolve(message);
         } else if (message.type === 'failed') {
           this.pending = null;
@@ -69,7 +75,7 @@ class Runner {
     await this.ready;
     return new Promise((resolve, reject) => {
       const id = ++this.nextId;
-      this.pending = { id, resolve, reject, onLine };
+      this.pending = { id, args, resolve, reject, onLine };
       this.worker.postMessage({ type: 'run', id, args, files, settings });
     });
   }
@@ -384,42 +390,52 @@ function addPage(which, name, bytes, downloads) {
   current.pages[which] = { blob, url: objectUrl(blob), size: bytes.length };
 }
 
-// Shows one of the pages in the frame, unless it is too large.
+// Shows one of the pages in the frame, unless it is too large. Each page
+// gets a new frame: the frame is sandboxed (the page is only shown, nothing
+// in it runs), and the browser may put each page it shows into a process
+// of its own.
 function showFrame(which) {
   const page = current.pages[which];
-  const frame = $('page-frame');
   for (const choice of document.querySelectorAll('input[name=page-shown]')) choice.checked = choice.value === which;
+  clearFrame();
   if (page.size <= LargestPageShown) {
-    frame.hidden = false;
+    const frame = document.createElement('iframe');
+    frame.id = 'page-frame';
+    frame.title = "velmora's page";
+    frame.setAttribute('sandbox', '');
     frame.src = page.url;
+    $('page-note').after(frame);
     $('page-note').innerHTML = '';
   } else {
-    frame.hidden = true;
-    frame.removeAttribute('src');
     $('page-note').innerHTML =
       `<span lang="ja">ページは ${sizeText(page.size)} あり、ここに表示すると重すぎます。ダウンロードして開いてください。</span> / ` +
       `<span lang="en">The page is ${sizeText(page.size)}, too large to show here: download it and open it.</span>`;
   }
 }
 
-async function convert(file) {
-  const name = safeName(file.name);
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  forgetObjectUrls();
-  current = { name, bytes };
-  $('result').hidden = true;
-  $('repair-box').hidden = true;
-  for (const id of ['page-downloads', 'repair-downloads', 'repair-ja', 'repair-en', 'verdict-ja', 'verdict-en']) {
-    $(id).innerHTML = '';
-  }
-  $('output').textContent = '';
-  $('page-frame').removeAttribute('src');
-  $('picture-legend').innerHTML = '';
-  $('repaired-figure').hidden = true;
-  $('page-choice').hidden = true;
-  current.pages = {};
+function clearFrame() {
+  const frame = document.getElementById('page-frame');
+  if (frame) frame.remove();
+}
 
+async function convert(file) {
   await job(4, async () => {
+    const name = safeName(file.name);
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    forgetObjectUrls();
+    current = { name, bytes, pages: {} };
+    $('result').hidden = true;
+    $('repair-box').hidden = true;
+    for (const id of ['page-downloads', 'repair-downloads', 'repair-ja', 'repair-en', 'verdict-ja', 'verdict-en']) {
+      $(id).innerHTML = '';
+    }
+    $('output').textContent = '';
+    clearFrame();
+    $('picture-legend').innerHTML = '';
+    $('repaired-figure').hidden = true;
+    $('page-choice').hidden = true;
+    delete document.body.dataset.verdict;
+
     progress.step('ページを作っています', 'Writing the page');
     const page = await runner.run(['velmora', name], { [name]: bytes }, { settings: settingsBytes });
     progress.advance();
@@ -570,7 +586,11 @@ async function start() {
   const workerUrl = URL.createObjectURL(new Blob([glue, '\n', workerText], { type: 'text/javascript' }));
   runner = new Runner(workerUrl, module);
   await runner.ready;
+  // Ready once the page itself has loaded too: from here on, nothing is
+  // requested.
+  if (document.readyState !== 'complete') await new Promise((resolve) => window.addEventListener('load', resolve));
   $('loading').hidden = true;
+  document.body.dataset.readyAt = performance.now().toFixed(1);
   setState('ready');
 }
 
