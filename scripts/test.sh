@@ -27,4 +27,5 @@ build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
 ./scripts/test-windows.sh
 ./scripts/check-install.sh
 ./scripts/test-browser.sh build/debug/velmora
+./scripts/test-web.sh
 ./scripts/fuzz.sh
