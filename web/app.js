@@ -54,7 +54,12 @@ class Runner {
           this.pending = null;
           // Each run's program, status and time, for the curious (and the
           // measurements of scripts/bench-web.sh).
-          runLog.push({ args: pending.args, status: message.status, milliseconds: message.milliseconds });
+          runLog.push({
+            args: pending.args,
+            status: message.status,
+            milliseconds: message.milliseconds,
+            startMilliseconds: message.startMilliseconds,
+          });
           pending.resolve(message);
         } else if (message.type === 'failed') {
           this.pending = null;

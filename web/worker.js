@@ -16,9 +16,10 @@
 //                                 start with blanks, as soon as it is written
 //                                 (velmora-check's verdict comes before the
 //                                 cells that go either way are sorted out)
-//   {type: 'done', id, status, stdout, stderr, files, milliseconds}
+//   {type: 'done', id, status, stdout, stderr, files, milliseconds, startMilliseconds}
 //       files: {name: Uint8Array}, every file of /work and /view that the
-//       run made
+//       run made; milliseconds, the program's run; startMilliseconds, the
+//       instance's start before it
 //   {type: 'failed', id, message}  the module itself failed (not a program's
 //                                  failure, which is a status)
 
@@ -72,6 +73,7 @@ function filesOf(FS, folder, skip) {
 async function run({ id, args, files, settings }) {
   const stdout = new ByteSink((line) => self.postMessage({ type: 'line', id, line }));
   const stderr = new ByteSink(null);
+  const begun = performance.now();
   const instance = await VelmoraWeb({
     noInitialRun: true,
     // A program's exit ends only its run; callMain returns the status.
@@ -93,6 +95,7 @@ async function run({ id, args, files, settings }) {
   if (settings) FS.writeFile('/velmora/velmora.ini', settings);
 
   const started = performance.now();
+  const startMilliseconds = started - begun;
   let status;
   try {
     status = instance.callMain(args);
@@ -107,7 +110,7 @@ async function run({ id, args, files, settings }) {
   const made = { ...filesOf(FS, '/work', files), ...filesOf(FS, '/view', {}) };
   const transfer = Object.values(made).map((bytes) => bytes.buffer);
   self.postMessage(
-    { type: 'done', id, status, stdout: stdout.text(), stderr: stderr.text(), files: made, milliseconds },
+    { type: 'done', id, status, stdout: stdout.text(), stderr: stderr.text(), files: made, milliseconds, startMilliseconds },
     transfer,
   );
 }

@@ -123,6 +123,7 @@ async function checkPicture(page, name, bytes, { dropped, settings = null } = {}
   }
   const pageName = Object.keys(velmora.files).find((n) => n.endsWith('.html'));
   sameBytes(await page.download(pageName), velmora.files[pageName], `${name}: the page ${pageName}, byte for byte`);
+  await checkShown(page, name, velmora.files[pageName]);
   if (settings) return null;
 
   const checked = runNative('velmora-check', [name], { [name]: bytes });
@@ -138,6 +139,29 @@ async function checkPicture(page, name, bytes, { dropped, settings = null } = {}
     legend,
   );
   return checked;
+}
+
+// The page as the frame shows it, read as Shift_JIS: the corner cell's
+// full-width blank and the first row clue that is not empty, as Node's own
+// Shift_JIS decoder reads them from the native page.
+async function checkShown(page, name, nativePage) {
+  const text = new TextDecoder('shift_jis').decode(nativePage);
+  const clue = /<TR height="[^"]*"><TD align="right">(.*?)<\/TD>/g;
+  let expected = null;
+  for (let m; (m = clue.exec(text)) !== null; ) {
+    if (m[1] !== '&nbsp') {
+      expected = m[1];
+      break;
+    }
+  }
+  const frame = page.page.frameLocator('#page-frame');
+  const corner = await frame.locator('td').first().textContent();
+  check(corner === '\u3000', `${name}: the frame shows the page as Shift_JIS (the corner's U+3000)`, JSON.stringify(corner));
+  if (expected === null) return;
+  const shown = await frame.locator('tr td[align=right]').evaluateAll((cells) =>
+    cells.map((cell) => cell.innerHTML).find((html) => html !== '&nbsp;'),
+  );
+  check(shown === expected, `${name}: the frame's first row clue`, `shown ${JSON.stringify(shown)}, native ${JSON.stringify(expected)}`);
 }
 
 async function checkRepair(page, name, bytes, { line }) {
