@@ -9,7 +9,7 @@ const LargestPageShown = 4 << 20;
 // Lines of velmora-check's output shown on the page (all are in its file).
 const OutputLinesShown = 400;
 // The longest side of the picture as drawn, in CSS pixels.
-const PictureSide = 440;
+const PictureSide = 320;
 
 const $ = (id) => document.getElementById(id);
 
