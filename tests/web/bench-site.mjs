@@ -1,6 +1,7 @@
 // Measures the site in headless Chromium against the native programs
 // (scripts/bench-web.sh): the page's load from a local server, and for each
-// picture velmora's page, velmora-check's check and its repairs, in the
+// picture velmora's page, velmora-check's check and its repairs (REPAIRS=0:
+// not), in the
 // browser (the program's run in the worker, as the page's run log gives it)
 // and natively (the process, started to ended). Medians of RUNS runs.
 // Prints a Markdown table.
@@ -18,15 +19,19 @@ import { serveFolder } from './serve.mjs';
 const [siteArgument, nativeArgument, ...pictures] = process.argv.slice(2);
 const runs = Number(process.env.RUNS || 3);
 const loads = Number(process.env.LOADS || 5);
+// REPAIRS=0 leaves the repairs out (a 2000 x 2000 drawing's run out the
+// time limit, in both).
+const repairs = process.env.REPAIRS !== '0';
 const site = resolve(siteArgument);
 const native = resolve(nativeArgument);
 
 const median = (values) => {
+  if (values.length === 0) return NaN;
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
-const seconds = (ms) => (ms >= 1000 ? `${(ms / 1000).toFixed(2)} s` : `${ms.toFixed(ms >= 100 ? 0 : 1)} ms`);
+const seconds = (ms) => Number.isNaN(ms) ? '–' : (ms >= 1000 ? `${(ms / 1000).toFixed(2)} s` : `${ms.toFixed(ms >= 100 ? 0 : 1)} ms`);
 
 function nativeMilliseconds(program, args, picture) {
   const folder = mkdtempSync(join(tmpdir(), 'velmora-web-bench-'));
@@ -76,8 +81,10 @@ async function main() {
       for (let i = 0; i < runs; ++i) {
         await page.drop(name, bytes);
         await page.finished(600000);
-        await page.repair({ line: false });
-        await page.repair({ line: true });
+        if (repairs) {
+          await page.repair({ line: false });
+          await page.repair({ line: true });
+        }
       }
       const log = await browserRuns(page, (args) => args.includes(name));
       const of = (test) => log.filter((entry) => test(entry.args)).map((entry) => entry.milliseconds);
@@ -88,20 +95,22 @@ async function main() {
       results.start.push(...log.map((entry) => entry.startMilliseconds));
       row.nativePage = nativeMilliseconds('velmora', [], picture);
       row.nativeCheck = nativeMilliseconds('velmora-check', [], picture);
-      row.nativeRepair = nativeMilliseconds('velmora-check', ['--repair'], picture);
-      row.nativeLine = nativeMilliseconds('velmora-check', ['--repair', '--line'], picture);
+      row.nativeRepair = repairs ? nativeMilliseconds('velmora-check', ['--repair'], picture) : NaN;
+      row.nativeLine = repairs ? nativeMilliseconds('velmora-check', ['--repair', '--line'], picture) : NaN;
       rows.push(row);
       await page.page.evaluate(() => window.velmoraRuns.splice(0));
     }
     await browser.close();
 
-    const ratio = (a, b) => `${(a / b).toFixed(1)}×`;
+    const ratio = (a, b) => (Number.isNaN(a / b) ? '–' : `${(a / b).toFixed(1)}×`);
     console.log(`Chromium, ${runs} runs each, medians; native: ${native}\n`);
-    console.log('| picture | page: browser | native | check: browser | native | ratio | repair: browser | native | ratio | repair --line: browser | native | ratio |');
-    console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
+    console.log(
+      '| picture | page: browser | native | ratio | check: browser | native | ratio | repair: browser | native | ratio | repair --line: browser | native | ratio |',
+    );
+    console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|');
     for (const r of rows) {
       console.log(
-        `| ${r.name} | ${seconds(r.page)} | ${seconds(r.nativePage)} | ${seconds(r.check)} | ${seconds(r.nativeCheck)} | ${ratio(r.check, r.nativeCheck)} | ` +
+        `| ${r.name} | ${seconds(r.page)} | ${seconds(r.nativePage)} | ${ratio(r.page, r.nativePage)} | ${seconds(r.check)} | ${seconds(r.nativeCheck)} | ${ratio(r.check, r.nativeCheck)} | ` +
           `${seconds(r.repair)} | ${seconds(r.nativeRepair)} | ${ratio(r.repair, r.nativeRepair)} | ` +
           `${seconds(r.line)} | ${seconds(r.nativeLine)} | ${ratio(r.line, r.nativeLine)} |`,
       );
