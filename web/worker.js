@@ -59,6 +59,22 @@ class ByteSink {
   }
 }
 
+// emscripten's memory file system grows a file beyond 1 MiB by an eighth at
+// a time, copying it each time: a page of a large picture (188 MB for
+// 2000 x 2000) is then copied some forty times over as it is written.
+// Doubling instead copies it about twice, for at most twice its size held
+// while it is written. (MEMFS.expandFileStorage of emscripten 3.1.6; left
+// alone where it is not there.)
+function growFilesByDoubling(FS) {
+  const memfs = FS.filesystems && FS.filesystems.MEMFS;
+  if (!memfs || typeof memfs.expandFileStorage !== 'function') return;
+  const expand = memfs.expandFileStorage;
+  memfs.expandFileStorage = (node, capacity) => {
+    const held = node.contents ? node.contents.length : 0;
+    return expand.call(memfs, node, capacity > held ? Math.max(capacity, Math.min(held * 2, 0xffffffff)) : capacity);
+  };
+}
+
 // The plain files of `folder` but those named in `skip`.
 function filesOf(FS, folder, skip) {
   const files = {};
@@ -87,6 +103,7 @@ async function run({ id, args, files, settings }) {
     preRun: [(module) => module.FS.init(null, stdout.put, stderr.put)],
   });
   const FS = instance.FS;
+  growFilesByDoubling(FS);
   FS.mkdir('/work');
   FS.mkdir('/view');
   FS.mkdir('/velmora');
