@@ -13,7 +13,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 ./scripts/build-web.sh >/dev/null
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
 cmake --build build/release --target velmora velmora-check -j "${VELMORA_JOBS:-2}" >/dev/null
 if [ ! -f tests/web/node_modules/.package-lock.json ]; then
   (cd tests/web && npm ci --no-audit --no-fund)

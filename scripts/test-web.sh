@@ -26,7 +26,7 @@ fi
 if [ $# -ge 1 ]; then
   native=$1
 else
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >/dev/null
   cmake --build build/release --target velmora velmora-check -j "${VELMORA_JOBS:-2}" >/dev/null
   native=build/release
 fi
