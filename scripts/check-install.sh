@@ -168,8 +168,10 @@ fi
 # --- The Windows ZIP, where the MinGW-w64 cross compiler is installed ---------------------
 if command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 && command -v python3 >/dev/null 2>&1; then
   windows_build=$build-windows
+  # CaDiCaL's source for the Windows build, from Debian's source package (kept in build/cadical-source).
+  cadical_source=$(./scripts/cadical-source.sh)
   cmake -S . -B "$windows_build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_SAT=ON \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVELMORA_CADICAL_SOURCE="$cadical_source" >/dev/null
   cmake --build "$windows_build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
   (cd "$windows_build" && cpack -B "$work/windows" >/dev/null)
   zip=$work/windows/velmora-$version-win64.zip

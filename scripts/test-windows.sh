@@ -24,11 +24,14 @@ fi
 
 # --- Build: Linux and Windows, warnings as errors -----------------------------------
 # Both with the SAT solver: libcadical-dev on Linux; on Windows CaDiCaL built
-# from Debian's source, downloaded into the build folder (cmake/CaDiCaL.cmake).
+# from the source of the same Debian source package, which apt fetches
+# (scripts/cadical-source.sh, kept in build/cadical-source) and the build is
+# handed as a file (cmake/CaDiCaL.cmake).
+cadical_source=$(./scripts/cadical-source.sh)
 cmake -S tests/wine -B build/wine-linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR=ON -DVELMORA_SAT=ON
 cmake --build build/wine-linux -j "$jobs"
 cmake -S tests/wine -B build/wine-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR=ON -DVELMORA_SAT=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake"
+  -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" -DVELMORA_CADICAL_SOURCE="$cadical_source"
 cmake --build build/wine-windows -j "$jobs"
 
 # --- A private Wine prefix -------------------------------------------------------------
