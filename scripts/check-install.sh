@@ -270,7 +270,7 @@ if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' velmora 2>/dev/null | 
   # pages are installed with the exclusion lifted for them alone, and the
   # script says so; on any other, dpkg is left as it is.
   man_include=""
-  if grep -rqs '^path-exclude=*/usr/share/man' /etc/dpkg/dpkg.cfg.d/; then
+  if grep -rqsE '^[[:space:]]*path-exclude[[:space:]=]+/usr/share/man' /etc/dpkg/dpkg.cfg.d/; then
     echo "# dpkg excludes /usr/share/man here (/etc/dpkg/dpkg.cfg.d): velmora's manual pages are installed with --path-include"
     man_include='/usr/share/man/man1/velmora*'
   fi
