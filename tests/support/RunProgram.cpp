@@ -53,7 +53,7 @@ ProgramRun RunProgram(const ProgramLaunch& launch) {
   envp.push_back(nullptr);
 
   std::vector<std::string> argumentsCopy;
-  argumentsCopy.push_back(launch.Program);
+  argumentsCopy.push_back(launch.StartedName.empty() ? launch.Program : launch.StartedName);
   for (const std::string& argument : launch.Arguments) argumentsCopy.push_back(argument);
   std::vector<char*> argv;
   for (std::string& argument : argumentsCopy) argv.push_back(argument.data());

@@ -16,7 +16,10 @@ struct ProgramRun {
 struct ProgramLaunch {
   std::string Program;
   std::vector<std::string> Arguments;  // after the program's name
-  std::string WorkingDirectory;        // empty: the test's own
+  // The name the program is told it was started under (argv[0]); empty:
+  // Program, as a shell gives it for a path.
+  std::string StartedName;
+  std::string WorkingDirectory;  // empty: the test's own
   // NAME=value pairs, in place of inherited ones. By default a sanitizer
   // finding ends the run with a status of its own, so that it cannot pass
   // for one of the program's.
