@@ -124,7 +124,9 @@ TEST(ClueFileTest, MalformedXmlFilesNameTheirLine) {
       {replaced("<line><count>1</count><count>1</count></line>", "<line><count>x</count></line>"),
        "line 16: a <count> that is not a run length"},
       {replaced("<line><count>1</count><count>1</count></line>", "<line><count>2</count><count>1</count></line>"),
-       "row 1: the runs do not fit in 3 cells"},
+       "line 16: row 1: the runs \"2,1\" do not fit in 3 cells"},
+      {replaced("<line><count>1</count></line>\n</clues>", "<line><count>3</count></line>\n</clues>"),
+       "line 13: column 3: the runs \"3\" do not fit in 2 cells"},
       {"<puzzle><clues type=\"rows\"><line><count>1</count", "line 1: a <clues> element that does not end"},
       {"<puzzle><clues type=\"rows\"><line><count>1</count></line>", "line 1: a <clues> element that does not end"},
   };
