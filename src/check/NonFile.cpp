@@ -1,5 +1,6 @@
 #include "check/NonFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -203,12 +204,14 @@ bool ParseNonFile(std::string_view text, PuzzleClues& clues, std::string& error)
     }
     // Any other line is a property (title, by, copyright, goal...).
   }
+  // What is missing is missing at the end: the last line is named.
+  const std::string end = "line " + std::to_string(std::max(reader.Number(), int32_t{1})) + ": the file ends without ";
   if (width < 0 || height < 0) {
-    error = "no width and height";
+    error = end + (width < 0 && height < 0 ? "a width and height" : width < 0 ? "a width" : "a height");
     return false;
   }
   if (!haveRows || !haveColumns) {
-    error = haveRows ? "no columns section" : "no rows section";
+    error = end + (haveRows ? "a columns section" : "a rows section");
     return false;
   }
   parsed.Width = width;

@@ -75,6 +75,9 @@ class TagReader {
   bool Broken() const { return BrokenOffset != std::string_view::npos; }
   std::size_t BrokenAt() const { return BrokenOffset; }
 
+  // The line of the text's last byte: where the text ends.
+  int32_t LastLine() const { return LineOf(Text.empty() ? 0 : Text.size() - 1); }
+
   // The line (from 1) of offset `offset`.
   int32_t LineOf(std::size_t offset) const {
     const std::size_t end = std::min(offset, Text.size());
@@ -125,9 +128,10 @@ std::string_view AttributeValue(std::string_view attributes, std::string_view na
   return "";
 }
 
-// The lines of one <clues> element, and where each starts in the text (the
-// offset of its <line> tag).
+// The lines of one <clues> element, and where it and each line start in
+// the text (the offsets of its <clues> and <line> tags).
 struct ClueSection {
+  std::size_t Start = 0;
   std::vector<RunList> Lines;
   std::vector<std::size_t> LineStarts;
 };
@@ -234,7 +238,9 @@ bool ParsePbnXml(std::string_view text, PuzzleClues& clues, std::string& error) 
       return false;
     }
     have = true;
-    if (!ReadClueLines(reader, rows ? rowSection : columnSection, error)) return false;
+    ClueSection& section = rows ? rowSection : columnSection;
+    section.Start = tag.Start;
+    if (!ReadClueLines(reader, section, error)) return false;
     if (haveRows && haveColumns) break;  // one puzzle: the first one of a set
   }
   if (reader.Broken()) {
@@ -242,13 +248,17 @@ bool ParsePbnXml(std::string_view text, PuzzleClues& clues, std::string& error) 
     return false;
   }
   if (!haveRows || !haveColumns) {
-    error = haveRows ? "no <clues type=\"columns\">" : "no <clues type=\"rows\">";
+    // What is missing is missing at the end: the last line is named.
+    error = "line " + std::to_string(reader.LastLine()) + ": the file ends without a <clues type=\"" +
+            (haveRows ? "columns" : "rows") + "\">";
     return false;
   }
   const auto width = static_cast<int32_t>(columnSection.Lines.size());
   const auto height = static_cast<int32_t>(rowSection.Lines.size());
   if (int64_t{width} * height > ClueFileMaxCells) {
-    error = "the grid has more than " + std::to_string(ClueFileMaxCells) + " cells";
+    // Found with the second <clues>, which made it too large.
+    error = "line " + std::to_string(reader.LineOf(std::max(rowSection.Start, columnSection.Start))) +
+            ": the grid has more than " + std::to_string(ClueFileMaxCells) + " cells";
     return false;
   }
   if (!CheckLinesFit(reader, rowSection, width, "row", error) ||

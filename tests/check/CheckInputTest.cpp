@@ -130,7 +130,7 @@ TEST_F(CheckInputTest, NamesAreShownOnOneLine) {
       {"back\\slash.non", UniqueNon, 0, "back\\slash.non: 1x1: unique, solved by line logic alone\n", ""},
       {"\"quoted\".non", UniqueNon, 0, "\"\\\"quoted\\\".non\": 1x1: unique, solved by line logic alone\n", ""},
       {"back\\slash\tand tab.non", "width 1\n", 2, "",
-       "velmora-check: \"back\\\\slash\\tand tab.non\": not a puzzle: no width and height\n"},
+       "velmora-check: \"back\\\\slash\\tand tab.non\": not a puzzle: line 1: the file ends without a height\n"},
       {"not\xff utf-8.bmp", "BM not a picture", 2, "",
        "velmora-check: \"not\\xff utf-8.bmp\": not a BMP picture velmora can read\n"},
   };

@@ -61,6 +61,12 @@ bool OpenRegularFile(const std::u16string& path, OpenInput& input, uint64_t& siz
     Fail(failure, KindFault(status.st_mode));
     return false;
   }
+  // A regular file it is: reading it may wait for the disk as any read does.
+  const int flags = fcntl(input.Descriptor, F_GETFL);
+  if (flags == -1 || fcntl(input.Descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    Fail(failure, InputFileFault::CannotRead, errno);
+    return false;
+  }
   size = status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : 0;
   return true;
 }
