@@ -75,7 +75,7 @@ void ExpectRun(const ProgramRun& run, const FileCase& c) {
   EXPECT_EQ(run.StandardError, c.StandardError) << c.Name;
 }
 
-TEST_F(CheckInputTest, ClueFilesThatAreNotFairPuzzles) {
+TEST_F(CheckInputTest, ClueFilesAtTheEdges) {
   const std::string bom = "\xEF\xBB\xBF";
   const FileCase cases[] = {
       // A UTF-8 byte order mark, as some editors write, is skipped.
