@@ -198,7 +198,7 @@ TEST_F(CheckInputTest, AFileWithoutReadPermissionSaysWhy) {
   }
 }
 
-// Makes the file at `path` anew, without throwing (from another thread).
+// Makes the regular file at `path`.
 bool MakeRegularFile(const std::string& path, const std::string& bytes) {
   const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (descriptor < 0) return false;
@@ -206,12 +206,16 @@ bool MakeRegularFile(const std::string& path, const std::string& bytes) {
   return close(descriptor) == 0 && written;
 }
 
-// Renames a new regular file and a new named pipe over `path` in turn,
-// again and again, until told to stop; counts the swaps.
+// Renames a regular file and a named pipe over `path` in turn, again and
+// again, until told to stop; counts the swaps. Each one is a new link to
+// one of two files made beforehand, renamed over the path, so that both
+// kinds take the same steps and hold the path about as long.
 class PathSwapper {
  public:
-  PathSwapper(const TempDir& folder, const std::string& name, const std::string& bytes)
-      : Thread([this, &folder, name, bytes] { Swap(folder / name, folder / ("next-" + name), bytes); }) {}
+  PathSwapper(const TempDir& folder, const std::string& name)
+      : Thread([this, &folder, name] {
+          Swap(folder / name, folder / ("file-" + name), folder / ("pipe-" + name), folder / ("next-" + name));
+        }) {}
   ~PathSwapper() {
     Stop = true;
     Thread.join();
@@ -221,10 +225,10 @@ class PathSwapper {
   std::atomic<bool> Failed{false};
 
  private:
-  void Swap(const std::string& path, const std::string& next, const std::string& bytes) {
+  void Swap(const std::string& path, const std::string& file, const std::string& pipe, const std::string& next) {
     for (int i = 0; !Stop; ++i) {
-      const bool made = i % 2 == 0 ? MakeRegularFile(next, bytes) : mkfifo(next.c_str(), 0600) == 0;
-      if (!made || std::rename(next.c_str(), path.c_str()) != 0) {
+      const std::string& source = i % 2 == 0 ? pipe : file;
+      if (link(source.c_str(), next.c_str()) != 0 || std::rename(next.c_str(), path.c_str()) != 0) {
         Failed = true;
         return;
       }
@@ -249,7 +253,9 @@ TEST_F(CheckInputTest, APathSwappedWithANamedPipeNeverMakesARunWait) {
     int refusals = 0;
     {
       ASSERT_TRUE(MakeRegularFile(Folder / c.Name, c.Content));
-      PathSwapper swapper(Folder, c.Name, c.Content);
+      ASSERT_TRUE(MakeRegularFile(Folder / ("file-" + c.Name), c.Content));
+      ASSERT_EQ(mkfifo((Folder / ("pipe-" + c.Name)).c_str(), 0600), 0);
+      PathSwapper swapper(Folder, c.Name);
       for (int i = 0; i < Runs; ++i) {
         const ProgramRun run = Run(std::vector<std::string>(NamesPerRun, c.Name));
         const std::vector<std::string> out = Lines(run.StandardOutput);
