@@ -31,6 +31,10 @@ struct ProgramLaunch {
   // When not 0, the most address space the program may map (RLIMIT_AS), to
   // run it short of memory.
   unsigned long long AddressSpaceBytes = 0;
+  // When not 0, the user and group the program runs as, with no other
+  // groups: a test run as root gives a program a user's rights this way.
+  // Only root can.
+  unsigned RunAsUserId = 0;
 };
 
 ProgramRun RunProgram(const ProgramLaunch& launch);
