@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "check/MessageText.h"
+
 const char CheckUsage[] =
     "Usage: velmora-check [--time-limit SECONDS] [--either-time SECONDS] [--non]\n"
     "                     [--repair [--line]] PICTURE.bmp|PUZZLE.non|PUZZLE.xml...\n"
+    "       velmora-check --help | --version\n"
     "\n"
     "Tells whether each picture makes a fair nonogram: whether the puzzle velmora\n"
     "makes of it has exactly one solution. The picture is read as velmora reads\n"
@@ -23,11 +26,17 @@ const char CheckUsage[] =
     "                        it can so that it is, and write NAME-fair.bmp beside it\n"
     "  --line                with --repair: make it a puzzle line logic alone solves\n"
     "  --help                show this text\n"
+    "  --version             show velmora-check's version\n"
     "\n"
-    "Exit status: 0 every picture is unique (with --repair: fair or repaired); 1\n"
-    "some picture is not unique or was not decided in time (with --repair: no fair\n"
-    "picture found in time); 2 a picture could not be read, a file could not be\n"
-    "written, or the command line is wrong.\n";
+    "Exit status, the highest of all the files given:\n"
+    "  0  every puzzle is unique (with --repair: fair, as it was or as repaired)\n"
+    "  1  some puzzle is not unique or was not decided in time (with --repair: no\n"
+    "     fair picture was found in time)\n"
+    "  2  bad input: a file that cannot be read, a picture velmora cannot read, a\n"
+    "     clue file that is not a puzzle (malformed, or a grid without a cell),\n"
+    "     clues that have no solution, a file that cannot be written, or a wrong\n"
+    "     command line\n"
+    "  3  a puzzle that could not be checked (out of memory, for instance)\n";
 
 namespace {
 
@@ -79,6 +88,8 @@ bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& opt
       optionsEnded = true;
     } else if (argument == "--help" || argument == "-h") {
       parsed.ShowHelp = true;
+    } else if (argument == "--version") {
+      parsed.ShowVersion = true;
     } else if (argument == "--non") {
       parsed.WriteNonFiles = true;
     } else if (argument == "--repair") {
@@ -89,7 +100,7 @@ bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& opt
       std::string value;
       if (!OptionValue(arguments, i, "--time-limit", value, error)) return false;
       if (!ParseSeconds(value, parsed.TimeLimitSeconds)) {
-        error = "--time-limit takes a number of seconds above 0 and at most 1000000, not \"" + value + "\"";
+        error = "--time-limit takes a number of seconds above 0 and at most 1000000, not " + QuotedText(value, QuoteLimitBytes);
         return false;
       }
     } else if (IsOption(argument, "--either-time")) {
@@ -97,12 +108,12 @@ bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& opt
       double seconds = 0;
       if (!OptionValue(arguments, i, "--either-time", value, error)) return false;
       if (!ParseSeconds(value, seconds, true)) {
-        error = "--either-time takes a number of seconds from 0 to 1000000, not \"" + value + "\"";
+        error = "--either-time takes a number of seconds from 0 to 1000000, not " + QuotedText(value, QuoteLimitBytes);
         return false;
       }
       parsed.EitherTimeSeconds = seconds;
     } else {
-      error = "unknown option " + argument;
+      error = "unknown option " + ShownName(argument);
       return false;
     }
   }
@@ -110,7 +121,7 @@ bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& opt
     error = "--line works with --repair";
     return false;
   }
-  if (parsed.Pictures.empty() && !parsed.ShowHelp) {
+  if (parsed.Pictures.empty() && !parsed.ShowHelp && !parsed.ShowVersion) {
     error = "no picture given";
     return false;
   }

@@ -16,6 +16,7 @@ struct CheckOptions {
   bool Repair = false;           // --repair
   bool RepairLineLogic = false;  // --line: repair to a puzzle line logic solves
   bool ShowHelp = false;         // --help
+  bool ShowVersion = false;      // --version
   std::vector<std::string> Pictures;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "check/MessageText.h"
 #include "core/Checked.h"
 
 namespace {
@@ -17,9 +18,22 @@ void PrintOutput(const std::string& text) { std::fwrite(text.data(), 1, text.siz
 
 void PrintCheckError(const std::string& text) {
   std::fflush(stdout);
-  const std::string line = "velmora-check: " + text + "\n";
+  std::string line = "velmora-check: ";
+  // What the callers quote is escaped already; a control byte left over
+  // still must not break the line.
+  for (const char byte : text) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 0x20 || value == 0x7F) {
+      line += QuotedText(std::string_view(&byte, 1));
+    } else {
+      line += byte;
+    }
+  }
+  line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
+
+void PrintFileError(const std::string& name, const std::string& what) { PrintCheckError(ShownName(name) + ": " + what); }
 
 std::string FormatSeconds(double seconds) {
   char text[32];
@@ -41,7 +55,7 @@ CellPlace FirstDifference(int32_t width, const SolveResult& result) {
 
 std::string FormatVerdictLine(const std::string& name, int32_t width, int32_t height, const SolveResult& result,
                               double timeLimitSeconds) {
-  std::string line = name + ": " + std::to_string(width) + "x" + std::to_string(height) + ": ";
+  std::string line = ShownName(name) + ": " + std::to_string(width) + "x" + std::to_string(height) + ": ";
   switch (result.Outcome) {
     case Verdict::Unique:
       if (result.LineLogicAlone) {
@@ -59,8 +73,7 @@ std::string FormatVerdictLine(const std::string& name, int32_t width, int32_t he
       break;
     }
     case Verdict::NoSolution:
-      line += result.Problem.empty() ? "no solution (the clues contradict each other)"
-                                     : "no solution (" + result.Problem + ")";
+      line += "no solution: " + (result.Problem.empty() ? std::string("the clues contradict each other") : result.Problem);
       break;
     case Verdict::Undecided:
       line += "undecided within the time limit of " + FormatSeconds(timeLimitSeconds) + " s";

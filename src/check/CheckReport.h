@@ -9,12 +9,18 @@
 void PrintOutput(const std::string& text);
 // Writes one line to standard error, "velmora-check: " and `text`, after
 // whatever standard output holds, so that the two streams keep their order.
+// Whatever `text` quotes must be escaped already (check/MessageText.h); a
+// control byte left in it is shown escaped all the same.
 void PrintCheckError(const std::string& text);
+// The line about one file that cannot be checked: "velmora-check: NAME: "
+// and `what`, the name as ShownName shows it.
+void PrintFileError(const std::string& name, const std::string& what);
 
 // A number of seconds as a user typed it: 10, 0.5, 1e+06.
 std::string FormatSeconds(double seconds);
 
-// The picture's line: "NAME: WxH: verdict", ending in a newline. It needs
+// The picture's line: "NAME: WxH: verdict", ending in a newline, the name
+// as ShownName shows it. It needs
 // only what is known when the verdict is (not CellStatus), so that it can
 // be printed before the cells that go either way are sorted out.
 std::string FormatVerdictLine(const std::string& name, int32_t width, int32_t height, const SolveResult& result,

@@ -6,42 +6,32 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "app/Messages.h"
+#include "check/CheckInput.h"
 #include "check/CheckOptions.h"
 #include "check/CheckReport.h"
 #include "check/CheckRun.h"
 #include "check/ContainFailure.h"
+#include "check/MessageText.h"
 #include "check/NonFile.h"
 #include "check/PbnXml.h"
 #include "check/RepairPicture.h"
 #include "core/FailRun.h"
 #include "core/Utf.h"
-#include "image/LoadBitmapGrid.h"
 #include "puzzle/ThresholdCells.h"
 #include "solver/Clues.h"
 #include "solver/Solver.h"
 
 namespace {
 
+// The exit statuses of one puzzle (CheckFailedStatus, 3, is the fourth);
+// the run ends with the highest.
 constexpr int ExitAllUnique = 0;
 constexpr int ExitSomeNotUnique = 1;
-constexpr int ExitCannotCheck = 2;
-
-// The file system's name for a UTF-8 path. Given as UTF-8 text, it is the
-// same bytes on POSIX and the UTF-16 name on Windows, where a narrow name
-// would be read in the ANSI code page.
-std::filesystem::path FilePath(const std::string& path) {
-  return std::filesystem::path(std::u8string(path.begin(), path.end()));
-}
-
-// A clue file is read whole: at most this many bytes.
-constexpr std::uintmax_t ClueFileMaxBytes = std::uintmax_t{64} << 20;
+constexpr int ExitBadInput = 2;
 
 bool HasExtension(const std::string& path, const char* extension) {
   const std::size_t length = std::strlen(extension);
@@ -53,7 +43,8 @@ bool HasExtension(const std::string& path, const char* extension) {
   return true;
 }
 
-bool IsClueFile(const std::string& path) { return HasExtension(path, ".non") || HasExtension(path, ".xml"); }
+bool IsNonFile(const std::string& path) { return HasExtension(path, ".non"); }
+bool IsClueFile(const std::string& path) { return IsNonFile(path) || HasExtension(path, ".xml"); }
 
 // The unique solution of a picture's clues must be the picture itself.
 void ExpectThePicture(const CellGrid& cells, const SolveResult& result) {
@@ -68,7 +59,8 @@ void ExpectThePicture(const CellGrid& cells, const SolveResult& result) {
 // so that a reader at the other end of a pipe sees it at once); then, for
 // a puzzle that is not unique, the cells that go either way, found within
 // their own time. `picture`: the cells the clues came from, if any.
-// Returns the exit status of the verdict.
+// Returns the exit status of the verdict: clues without a solution are bad
+// input, as a malformed file is.
 int SolveAndReport(const std::string& name, const PuzzleClues& clues, const CellGrid* picture,
                    const CheckOptions& options) {
   const auto seconds = [](double value) {
@@ -87,17 +79,25 @@ int SolveAndReport(const std::string& name, const PuzzleClues& clues, const Cell
   const SolveResult result = SolvePuzzle(clues, solveOptions);
   if (result.Outcome == Verdict::NotUnique) PrintOutput(FormatEitherGrid(clues.Width, clues.Height, result));
   std::fflush(stdout);
-  return result.Outcome == Verdict::Unique ? ExitAllUnique : ExitSomeNotUnique;
+  switch (result.Outcome) {
+    case Verdict::Unique: return ExitAllUnique;
+    case Verdict::NoSolution: return ExitBadInput;
+    case Verdict::NotUnique:
+    case Verdict::Undecided: break;
+  }
+  return ExitSomeNotUnique;
 }
 
 // Writes the .non file of a puzzle when asked to, beside its source and in
 // place of an earlier one only when complete; false when it cannot.
-bool WriteNonFileIfAsked(const std::string& path, const PuzzleClues& clues, const CheckOptions& options) {
+// `sourceWords`: what the source is, "the picture" or "the clue file".
+bool WriteNonFileIfAsked(const std::string& path, const PuzzleClues& clues, const CheckOptions& options,
+                         const std::string& sourceWords) {
   if (!options.WriteNonFiles) return true;
   const std::string nonPath = NonFilePath(path);
-  const std::string failure = WriteNonFile(path, nonPath, FormatNonFile(clues));
+  const std::string failure = WriteNonFile(path, nonPath, FormatNonFile(clues), sourceWords);
   if (failure.empty()) return true;
-  PrintCheckError("cannot write " + nonPath + ": " + failure);
+  PrintCheckError("cannot write " + ShownName(nonPath) + ": " + OneLine(EnglishWords(failure)));
   return false;
 }
 
@@ -106,58 +106,48 @@ int CheckPicture(const std::string& path, const CheckOptions& options) {
   CellGrid cells;
   {
     PixelGrid pixels;
-    if (!LoadBitmapGrid(WideFromUtf8(path), pixels)) {
-      PrintCheckError(path + ": " + Utf8FromWide(UnreadablePictureMessage));
-      return ExitCannotCheck;
-    }
+    if (!ReadPicture(path, pixels)) return ExitBadInput;
     ThresholdCells(pixels, cells);
   }
   const PuzzleClues clues = CluesFromCells(cells);
-  const int status = WriteNonFileIfAsked(path, clues, options) ? ExitAllUnique : ExitCannotCheck;
+  const int status = WriteNonFileIfAsked(path, clues, options, "the picture") ? ExitAllUnique : ExitBadInput;
   const int verdictStatus = SolveAndReport(path, clues, &cells, options);
   if (options.Repair) return std::max(status, RepairPicture(path, options));
   return std::max(status, verdictStatus);
 }
 
-bool ReadClueText(const std::string& path, std::string& text, std::string& error) {
-  std::error_code code;
-  const std::filesystem::path file = FilePath(path);
-  const std::uintmax_t size = std::filesystem::file_size(file, code);
-  if (code) {
-    error = "cannot read the file: " + code.message();
+// Reads the puzzle of a clue file (.non or webpbn .xml). False, reported,
+// when the file cannot be read, is not such a puzzle, or gives a grid
+// without a cell.
+bool ReadClueFile(const std::string& path, PuzzleClues& clues) {
+  std::string text;
+  if (!ReadClueText(path, text)) return false;
+  std::string error;
+  const bool parsed = IsNonFile(path) ? ParseNonFile(text, clues, error) : ParsePbnXml(text, clues, error);
+  if (!parsed) {
+    PrintFileError(path, "not a puzzle: " + error);
     return false;
   }
-  if (size > ClueFileMaxBytes) {
-    error = "the file is larger than " + std::to_string(ClueFileMaxBytes >> 20) + " MB";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  text.assign(static_cast<std::size_t>(size), '\0');
-  if (!in || !in.read(text.data(), static_cast<std::streamsize>(size))) {
-    error = "cannot read the file";
+  if (clues.Width == 0 || clues.Height == 0) {
+    PrintFileError(path, "not a puzzle: a grid of " + std::to_string(clues.Width) + "x" +
+                             std::to_string(clues.Height) + " has no cell");
     return false;
   }
   return true;
 }
 
 // Checks one puzzle given as clues (.non or webpbn .xml); returns its exit
-// status. A file that is not a puzzle gets a message with its line.
+// status.
 int CheckClueFile(const std::string& path, const CheckOptions& options) {
-  std::string text;
-  std::string error;
   PuzzleClues clues;
-  const bool isNon = HasExtension(path, ".non");
-  if (!ReadClueText(path, text, error) ||
-      !(isNon ? ParseNonFile(text, clues, error) : ParsePbnXml(text, clues, error))) {
-    PrintCheckError(path + ": " + error);
-    return ExitCannotCheck;
-  }
+  if (!ReadClueFile(path, clues)) return ExitBadInput;
   // A .non file is not written over itself.
-  const int status = isNon || WriteNonFileIfAsked(path, clues, options) ? ExitAllUnique : ExitCannotCheck;
+  const bool written = IsNonFile(path) || WriteNonFileIfAsked(path, clues, options, "the clue file");
+  const int status = written ? ExitAllUnique : ExitBadInput;
   const int verdictStatus = SolveAndReport(path, clues, nullptr, options);
   if (options.Repair) {
-    PrintCheckError(path + ": a clue file has no picture to repair; it is only checked");
-    return ExitCannotCheck;
+    PrintFileError(path, "a clue file has no picture to repair; it is only checked");
+    return ExitBadInput;
   }
   return std::max(status, verdictStatus);
 }
@@ -169,7 +159,7 @@ int CheckContained(const std::string& path, const CheckOptions& options) {
   std::u16string report;
   const int status = RunContained(
       [&] { return IsClueFile(path) ? CheckClueFile(path, options) : CheckPicture(path, options); }, report);
-  if (!report.empty()) PrintCheckError(path + ": " + Utf8FromWide(report));
+  if (!report.empty()) PrintFileError(path, OneLine(EnglishWords(Utf8FromWide(report))));
   return status;
 }
 
@@ -181,10 +171,14 @@ int CheckAll(const std::vector<std::string>& arguments) {
   if (!ParseCheckOptions(arguments, options, error)) {
     PrintCheckError(error);
     PrintCheckError("try velmora-check --help");
-    return ExitCannotCheck;
+    return ExitBadInput;
   }
   if (options.ShowHelp) {
     PrintOutput(CheckUsage);
+    return ExitAllUnique;
+  }
+  if (options.ShowVersion) {
+    PrintOutput(std::string("velmora-check ") + VELMORA_VERSION + "\n");
     return ExitAllUnique;
   }
   int status = ExitAllUnique;
@@ -202,7 +196,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
     return CheckAll(arguments);
   } catch (const std::bad_alloc&) {
     std::fflush(stdout);
-    std::fputs("velmora-check: メモリ不足 (out of memory)\n", stderr);
+    std::fputs("velmora-check: out of memory\n", stderr);
     return CheckFailedStatus;
   }
 }

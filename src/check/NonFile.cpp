@@ -1,8 +1,10 @@
 #include "check/NonFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
+#include "check/MessageText.h"
 #include "core/Utf.h"
 #include "platform/Platform.h"
 
@@ -42,9 +44,10 @@ std::string NonFilePath(const std::string& picturePath) {
   return picturePath.substr(0, dot) + ".non";
 }
 
-std::string WriteNonFile(const std::string& picturePath, const std::string& nonPath, const std::string& text) {
+std::string WriteNonFile(const std::string& sourcePath, const std::string& nonPath, const std::string& text,
+                         const std::string& sourceWords) {
   const std::u16string wideNonPath = WideFromUtf8(nonPath);
-  if (IsSameFile(wideNonPath, WideFromUtf8(picturePath))) return "it is the picture itself";
+  if (IsSameFile(wideNonPath, WideFromUtf8(sourcePath))) return "it is " + sourceWords + " itself";
   return Utf8FromWide(ReplaceFileBytes(wideNonPath, text));
 }
 
@@ -101,13 +104,8 @@ bool ParseNumber(std::string_view word, int32_t limit, int32_t& value) {
   return true;
 }
 
-// At most 40 characters of `text`, in quotes.
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text.substr(0, 40));
-  quoted.push_back('"');
-  return quoted;
-}
+// The start of `text`, in quotes, escaped.
+std::string Quoted(std::string_view text) { return QuotedText(text, QuoteLimitBytes); }
 
 // One clue line of a line of `length` cells: run lengths separated by
 // commas or blanks; a lone "0" is a line without runs.
@@ -163,6 +161,7 @@ bool ParseSection(LineReader& reader, int32_t count, int32_t length, const char*
 }  // namespace
 
 bool ParseNonFile(std::string_view text, PuzzleClues& clues, std::string& error) {
+  if (!SkipByteOrderMark(text, error)) return false;
   LineReader reader(text);
   int32_t width = -1;
   int32_t height = -1;
@@ -205,12 +204,14 @@ bool ParseNonFile(std::string_view text, PuzzleClues& clues, std::string& error)
     }
     // Any other line is a property (title, by, copyright, goal...).
   }
+  // What is missing is missing at the end: the last line is named.
+  const std::string end = "line " + std::to_string(std::max(reader.Number(), int32_t{1})) + ": the file ends without ";
   if (width < 0 || height < 0) {
-    error = "no width and height";
+    error = end + (width < 0 && height < 0 ? "a width and height" : width < 0 ? "a width" : "a height");
     return false;
   }
   if (!haveRows || !haveColumns) {
-    error = haveRows ? "no columns section" : "no rows section";
+    error = end + (haveRows ? "a columns section" : "a rows section");
     return false;
   }
   parsed.Width = width;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "check/NonFile.h"
+#include "check/ClueText.h"
+#include "check/MessageText.h"
 
 namespace {
 
@@ -74,6 +75,9 @@ class TagReader {
   bool Broken() const { return BrokenOffset != std::string_view::npos; }
   std::size_t BrokenAt() const { return BrokenOffset; }
 
+  // The line of the text's last byte: where the text ends.
+  int32_t LastLine() const { return LineOf(Text.empty() ? 0 : Text.size() - 1); }
+
   // The line (from 1) of offset `offset`.
   int32_t LineOf(std::size_t offset) const {
     const std::size_t end = std::min(offset, Text.size());
@@ -124,8 +128,17 @@ std::string_view AttributeValue(std::string_view attributes, std::string_view na
   return "";
 }
 
+// The lines of one <clues> element, and where it and each line start in
+// the text (the offsets of its <clues> and <line> tags).
+struct ClueSection {
+  std::size_t Start = 0;
+  std::vector<RunList> Lines;
+  std::vector<std::size_t> LineStarts;
+};
+
 // The lines of one <clues> element, after its start tag.
-bool ReadClueLines(TagReader& reader, std::vector<RunList>& lines, std::string& error) {
+bool ReadClueLines(TagReader& reader, ClueSection& section, std::string& error) {
+  std::vector<RunList>& lines = section.Lines;
   const auto fail = [&](std::size_t at, const std::string& what) {
     error = "line " + std::to_string(reader.LineOf(at)) + ": " + what;
     return false;
@@ -138,6 +151,7 @@ bool ReadClueLines(TagReader& reader, std::vector<RunList>& lines, std::string& 
       if (lines.size() >= ClueFileMaxSide)
         return fail(tag.Start, "more than " + std::to_string(ClueFileMaxSide) + " lines");
       lines.emplace_back();
+      section.LineStarts.push_back(tag.Start);
       line = tag.IsEmpty ? nullptr : &lines.back();
     } else if (tag.Name == "line" && tag.IsEnd) {
       line = nullptr;
@@ -145,8 +159,8 @@ bool ReadClueLines(TagReader& reader, std::vector<RunList>& lines, std::string& 
       if (line == nullptr) return fail(tag.Start, "a <count> outside a <line>");
       const std::string_view color = AttributeValue(tag.Attributes, "color");
       if (!color.empty() && color != "black") {
-        return fail(tag.Start, "a run of colour \"" + std::string(color.substr(0, 20)) +
-                                   "\": only black-and-white puzzles can be checked");
+        return fail(tag.Start,
+                    "a run of colour " + QuotedText(color, QuoteLimitBytes) + ": only black-and-white puzzles can be checked");
       }
       const std::string_view digits = TrimText(reader.TextAfter());
       int64_t run = 0;
@@ -163,14 +177,27 @@ bool ReadClueLines(TagReader& reader, std::vector<RunList>& lines, std::string& 
   return fail(reader.Broken() ? reader.BrokenAt() : std::string_view::npos, "a <clues> element that does not end");
 }
 
+// The runs as a .non file gives them: "2,1".
+std::string RunsText(const RunList& runs) {
+  std::string text;
+  for (const int32_t run : runs) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(run);
+    if (text.size() > QuoteLimitBytes) break;  // no more is shown
+  }
+  return text;
+}
+
 // The runs of each line must fit in `length` cells.
-bool CheckLinesFit(const std::vector<RunList>& lines, int32_t length, const char* kind, std::string& error) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+bool CheckLinesFit(const TagReader& reader, const ClueSection& section, int32_t length, const char* kind,
+                   std::string& error) {
+  for (std::size_t i = 0; i < section.Lines.size(); ++i) {
     int64_t need = -1;
-    for (const int32_t run : lines[i]) need += int64_t{run} + 1;
+    for (const int32_t run : section.Lines[i]) need += int64_t{run} + 1;
     if (need > length) {
-      error = std::string(kind) + " " + std::to_string(i + 1) + ": the runs do not fit in " + std::to_string(length) +
-              " cells";
+      error = "line " + std::to_string(reader.LineOf(section.LineStarts[i])) + ": " + kind + " " +
+              std::to_string(i + 1) + ": the runs " + QuotedText(RunsText(section.Lines[i]), QuoteLimitBytes) +
+              " do not fit in " + std::to_string(length) + " cells";
       return false;
     }
   }
@@ -180,8 +207,10 @@ bool CheckLinesFit(const std::vector<RunList>& lines, int32_t length, const char
 }  // namespace
 
 bool ParsePbnXml(std::string_view text, PuzzleClues& clues, std::string& error) {
+  if (!SkipByteOrderMark(text, error)) return false;
   TagReader reader(text);
-  PuzzleClues parsed;
+  ClueSection rowSection;
+  ClueSection columnSection;
   bool haveRows = false;
   bool haveColumns = false;
   Tag tag;
@@ -189,8 +218,8 @@ bool ParsePbnXml(std::string_view text, PuzzleClues& clues, std::string& error) 
     if (tag.Name == "puzzle" && !tag.IsEnd) {
       const std::string_view type = AttributeValue(tag.Attributes, "type");
       if (!type.empty() && type != "grid") {
-        error = "line " + std::to_string(reader.LineOf(tag.Start)) + ": a puzzle of type \"" +
-                std::string(type.substr(0, 20)) + "\", not a grid";
+        error = "line " + std::to_string(reader.LineOf(tag.Start)) + ": a puzzle of type " +
+                QuotedText(type, QuoteLimitBytes) + ", not a grid";
         return false;
       }
     }
@@ -198,8 +227,8 @@ bool ParsePbnXml(std::string_view text, PuzzleClues& clues, std::string& error) 
     const std::string_view type = AttributeValue(tag.Attributes, "type");
     const bool rows = type == "rows";
     if (!rows && type != "columns") {
-      error = "line " + std::to_string(reader.LineOf(tag.Start)) + ": <clues> of type \"" +
-              std::string(type.substr(0, 20)) + "\", not rows or columns";
+      error = "line " + std::to_string(reader.LineOf(tag.Start)) + ": <clues> of type " +
+              QuotedText(type, QuoteLimitBytes) + ", not rows or columns";
       return false;
     }
     bool& have = rows ? haveRows : haveColumns;
@@ -209,7 +238,9 @@ bool ParsePbnXml(std::string_view text, PuzzleClues& clues, std::string& error) 
       return false;
     }
     have = true;
-    if (!ReadClueLines(reader, rows ? parsed.Rows : parsed.Columns, error)) return false;
+    ClueSection& section = rows ? rowSection : columnSection;
+    section.Start = tag.Start;
+    if (!ReadClueLines(reader, section, error)) return false;
     if (haveRows && haveColumns) break;  // one puzzle: the first one of a set
   }
   if (reader.Broken()) {
@@ -217,19 +248,23 @@ bool ParsePbnXml(std::string_view text, PuzzleClues& clues, std::string& error) 
     return false;
   }
   if (!haveRows || !haveColumns) {
-    error = haveRows ? "no <clues type=\"columns\">" : "no <clues type=\"rows\">";
+    // What is missing is missing at the end: the last line is named.
+    error = "line " + std::to_string(reader.LastLine()) + ": the file ends without a <clues type=\"" +
+            (haveRows ? "columns" : "rows") + "\">";
     return false;
   }
-  parsed.Width = static_cast<int32_t>(parsed.Columns.size());
-  parsed.Height = static_cast<int32_t>(parsed.Rows.size());
-  if (int64_t{parsed.Width} * parsed.Height > ClueFileMaxCells) {
-    error = "the grid has more than " + std::to_string(ClueFileMaxCells) + " cells";
+  const auto width = static_cast<int32_t>(columnSection.Lines.size());
+  const auto height = static_cast<int32_t>(rowSection.Lines.size());
+  if (int64_t{width} * height > ClueFileMaxCells) {
+    // Found with the second <clues>, which made it too large.
+    error = "line " + std::to_string(reader.LineOf(std::max(rowSection.Start, columnSection.Start))) +
+            ": the grid has more than " + std::to_string(ClueFileMaxCells) + " cells";
     return false;
   }
-  if (!CheckLinesFit(parsed.Rows, parsed.Width, "row", error) ||
-      !CheckLinesFit(parsed.Columns, parsed.Height, "column", error)) {
+  if (!CheckLinesFit(reader, rowSection, width, "row", error) ||
+      !CheckLinesFit(reader, columnSection, height, "column", error)) {
     return false;
   }
-  clues = std::move(parsed);
+  clues = PuzzleClues{width, height, std::move(rowSection.Lines), std::move(columnSection.Lines)};
   return true;
 }

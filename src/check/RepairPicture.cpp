@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/Messages.h"
+#include "check/CheckInput.h"
 #include "check/CheckReport.h"
+#include "check/MessageText.h"
 #include "core/FailRun.h"
 #include "core/Utf.h"
-#include "image/LoadBitmapGrid.h"
 #include "platform/Platform.h"
 #include "puzzle/ThresholdCells.h"
 #include "repair/FairPicture.h"
@@ -45,11 +45,11 @@ int WriteFairPicture(const std::string& picturePath, const std::string& fairPath
   CellGrid reread;
   ThresholdCells(repainted, reread);
   if (reread.Values != result.Cells.Values) {
-    FailRun(u"velmora-check: internal error: the repaired picture's cells are not the repair");
+    FailRun(u"internal error: the repaired picture's cells are not the repair");
   }
   std::string bytes;
   if (!EncodeBmp24(repainted, bytes)) {
-    PrintCheckError("cannot write " + fairPath + ": the picture is too large for a 24-bit BMP file");
+    PrintCheckError("cannot write " + ShownName(fairPath) + ": the picture is too large for a 24-bit BMP file");
     return ExitCannotRepair;
   }
   // Written as pages are: beside, in place of an earlier file only when
@@ -57,12 +57,12 @@ int WriteFairPicture(const std::string& picturePath, const std::string& fairPath
   // not replace the original.
   const std::u16string wideFairPath = WideFromUtf8(fairPath);
   if (IsSameFile(wideFairPath, WideFromUtf8(picturePath))) {
-    PrintCheckError("cannot write " + fairPath + ": it is the picture itself");
+    PrintCheckError("cannot write " + ShownName(fairPath) + ": it is the picture itself");
     return ExitCannotRepair;
   }
   const std::u16string failure = ReplaceFileBytes(wideFairPath, bytes);
   if (!failure.empty()) {
-    PrintCheckError("cannot write " + fairPath + ": " + Utf8FromWide(failure));
+    PrintCheckError("cannot write " + ShownName(fairPath) + ": " + OneLine(EnglishWords(Utf8FromWide(failure))));
     return ExitCannotRepair;
   }
   return ExitFair;
@@ -72,7 +72,7 @@ int WriteFairPicture(const std::string& picturePath, const std::string& fairPath
 
 std::string FormatRepairLine(const std::string& name, int32_t width, const RepairResult& result,
                              double timeLimitSeconds) {
-  std::string line = name + ": repair: ";
+  std::string line = ShownName(name) + ": repair: ";
   switch (result.Outcome) {
     case RepairOutcome::AlreadyFair: line += "already fair, nothing changed"; break;
     case RepairOutcome::Repaired: {
@@ -122,10 +122,7 @@ std::string FormatChangedGrid(const CellGrid& cells, const std::vector<int32_t>&
 
 int RepairPicture(const std::string& path, const CheckOptions& options) {
   PixelGrid pixels;
-  if (!LoadBitmapGrid(WideFromUtf8(path), pixels)) {
-    PrintCheckError(path + ": " + Utf8FromWide(UnreadablePictureMessage));
-    return ExitCannotRepair;
-  }
+  if (!ReadPicture(path, pixels)) return ExitCannotRepair;
   CellGrid cells;
   ThresholdCells(pixels, cells);
 
@@ -146,7 +143,7 @@ int RepairPicture(const std::string& path, const CheckOptions& options) {
   PrintOutput(FormatChangedGrid(result.Cells, result.Changed));
   std::fflush(stdout);
   if (!ConfirmFair(result.Cells, verdict, repairOptions.Rule)) {
-    PrintCheckError(path + ": the repaired picture did not check as fair; nothing written");
+    PrintFileError(path, "the repaired picture did not check as fair; nothing written");
     return ExitNotFair;
   }
   return WriteFairPicture(path, fairPath, pixels, result);

@@ -12,7 +12,8 @@
 
 // What the repair of one picture prints:
 //   NAME: repair: changed N cells: row R, column C to filled; ...
-// or that nothing was changed and why, ending in a newline.
+// or that nothing was changed and why, ending in a newline; the name as
+// ShownName (check/MessageText.h) shows it.
 std::string FormatRepairLine(const std::string& name, int32_t width, const RepairResult& result,
                              double timeLimitSeconds);
 
@@ -22,7 +23,8 @@ std::string FormatRepairLine(const std::string& name, int32_t width, const Repai
 std::string FormatChangedGrid(const CellGrid& cells, const std::vector<int32_t>& changed);
 
 // Reads the picture at `path` again, repairs it under `options` (--line,
-// --time-limit) and writes the result beside it; prints what it did.
+// --time-limit) and writes the result beside it; prints what it did, and
+// why not when it cannot.
 // Returns the picture's exit status: 0 fair (already, or as repaired and
 // written), 1 no fair picture found in time, 2 unreadable or not written.
 int RepairPicture(const std::string& path, const CheckOptions& options);

@@ -107,3 +107,37 @@ void ClosePageFile(PageFile* file);
 // goes on after a failure: the empty text when the file was written,
 // otherwise why not, in words for the user.
 std::u16string ReplaceFileBytes(const std::u16string& path, std::string_view bytes);
+
+// --- InputFile ----------------------------------------------------------------
+//
+// velmora-check's input files, opened without ever waiting: a named pipe or
+// a device is refused at once, never read from nor waited on. What a file is
+// and how large it is are asked of the opened file, not of its path, so the
+// file read is the file looked at, whatever is renamed over the path
+// meanwhile.
+
+// Why an input file cannot be used.
+enum class InputFileFault {
+  None,
+  CannotOpen,  // the system refused to open it (missing, no permission...)
+  Folder,
+  NamedPipe,
+  Device,
+  OtherKind,   // another kind of file that is not a regular one (a socket)
+  TooLarge,    // more bytes than the reader allows
+  CannotRead,  // opened, but reading it failed
+};
+
+struct InputFileFailure {
+  InputFileFault Fault = InputFileFault::None;
+  // The system's own words, for CannotOpen and CannotRead.
+  std::u16string Reason;
+};
+
+// Reads the regular file at `path` whole into `bytes`, at most `maxBytes`
+// of them. False, with `failure` saying why, when it cannot.
+bool ReadInputFile(const std::u16string& path, uint64_t maxBytes, std::string& bytes, InputFileFailure& failure);
+
+// Opens the file at `path` the same way and closes it again: true when it is
+// a regular file that can be opened for reading.
+bool ProbeInputFile(const std::u16string& path, InputFileFailure& failure);

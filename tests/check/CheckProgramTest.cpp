@@ -16,8 +16,6 @@
 
 namespace {
 
-const std::string UnreadableMessage = "BMPファイルが正しく読みこめません";
-
 // A picture from rows of text: '#' a black pixel (a filled cell), anything
 // else a white one.
 std::string Picture(const std::vector<std::string>& rows) {
@@ -148,16 +146,21 @@ TEST_F(CheckProgramTest, ExitStatusIsTheWorstOfThePictures) {
   }
 }
 
-TEST_F(CheckProgramTest, AnUnreadablePictureGivesVelmorasMessage) {
+TEST_F(CheckProgramTest, AnUnreadablePictureSaysWhy) {
   Write("broken.bmp", "BM not a picture");
   Write("text.bmp", "hello");
   std::filesystem::create_directory(Folder / "folder.bmp");
-  for (const char* picture : {"broken.bmp", "text.bmp", "missing.bmp", "folder.bmp"}) {
-    const std::string name = picture;
+  const std::pair<std::string, std::string> cases[] = {
+      {"broken.bmp", "not a BMP picture velmora can read"},
+      {"text.bmp", "not a BMP picture velmora can read"},
+      {"missing.bmp", "cannot open: No such file or directory"},
+      {"folder.bmp", "is a folder, not a file"},
+  };
+  for (const auto& [name, why] : cases) {
     const ProgramRun run = Run({name});
     EXPECT_EQ(run.ExitStatus, 2) << name;
     EXPECT_EQ(run.StandardOutput, "") << name;
-    EXPECT_EQ(run.StandardError, "velmora-check: " + name + ": " + UnreadableMessage + "\n") << name;
+    EXPECT_EQ(run.StandardError, "velmora-check: " + name + ": " + why + "\n") << name;
   }
 }
 
@@ -230,8 +233,20 @@ TEST_F(CheckProgramTest, HelpAndBadCommandLines) {
   EXPECT_NE(help.StandardOutput.find("--either-time SECONDS"), std::string::npos);
   EXPECT_NE(help.StandardOutput.find("--time-limit SECONDS"), std::string::npos);
   EXPECT_NE(help.StandardOutput.find("--non"), std::string::npos);
-  EXPECT_NE(help.StandardOutput.find("Exit status"), std::string::npos);
+  EXPECT_NE(help.StandardOutput.find("--version"), std::string::npos);
+  // Every exit status, each on a line of its own.
+  for (const char* status : {"\n  0  every puzzle is unique", "\n  1  some puzzle is not unique",
+                             "\n  2  bad input: a file that cannot be read", "clues that have no solution",
+                             "a grid without a cell", "\n  3  a puzzle that could not be checked"}) {
+    EXPECT_NE(help.StandardOutput.find(status), std::string::npos) << status;
+  }
   EXPECT_EQ(help.StandardError, "");
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{"--version"}, {"--version", "a.bmp"}}) {
+    const ProgramRun version = Run(arguments);
+    EXPECT_EQ(version.ExitStatus, 0);
+    EXPECT_EQ(version.StandardOutput, std::string("velmora-check ") + VELMORA_VERSION + "\n");
+    EXPECT_EQ(version.StandardError, "");
+  }
   const std::vector<std::vector<std::string>> bad = {
       {}, {"--time-limit"}, {"--time-limit", "0", "a.bmp"}, {"--time-limit", "x", "a.bmp"}, {"--frobnicate", "a.bmp"}};
   for (const auto& arguments : bad) {
@@ -268,9 +283,9 @@ TEST_F(CheckProgramTest, AMalformedClueFileNamesItsLineAndTheBatchGoesOn) {
   EXPECT_EQ(run.ExitStatus, 2);
   EXPECT_EQ(run.StandardOutput, "good.non: 1x1: unique, solved by line logic alone\n");
   const std::string lines[] = {
-      "velmora-check: bad.non: line 5: row 2: the runs \"3\" do not fit in 2 cells\n",
-      "velmora-check: missing.non: cannot read the file: ",
-      "velmora-check: bad.xml: line 3: a <clues> element that does not end\n",
+      "velmora-check: bad.non: not a puzzle: line 5: row 2: the runs \"3\" do not fit in 2 cells\n",
+      "velmora-check: missing.non: cannot open: No such file or directory\n",
+      "velmora-check: bad.xml: not a puzzle: line 3: a <clues> element that does not end\n",
   };
   std::size_t at = 0;
   for (const std::string& line : lines) {
@@ -289,6 +304,16 @@ TEST_F(CheckProgramTest, NonFilesOfClueFiles) {
   EXPECT_EQ(ReadFileBytes(Folder / "p.non"), "width 2\nheight 1\n\nrows\n1\n\ncolumns\n1\n0\n");
   // A .non file is never written over itself.
   EXPECT_EQ(ReadFileBytes(Folder / "own.non"), own);
+
+  // Nor is a clue file whose .non path leads to it.
+  const std::string xml = ReadFileBytes(Folder / "p.xml");
+  std::filesystem::remove(Folder / "p.non");
+  std::filesystem::create_symlink("p.xml", Folder / "p.non");
+  const ProgramRun self = Run({"--non", "p.xml"});
+  EXPECT_EQ(self.ExitStatus, 2);
+  EXPECT_EQ(self.StandardOutput, "p.xml: 2x1: unique, solved by line logic alone\n");
+  EXPECT_EQ(self.StandardError, "velmora-check: cannot write p.non: it is the clue file itself\n");
+  EXPECT_EQ(ReadFileBytes(Folder / "p.xml"), xml);
 }
 
 TEST_F(CheckProgramTest, ALargeNoisyPictureStopsAtTheTimeLimit) {
@@ -317,8 +342,8 @@ TEST_F(CheckProgramTest, APictureWithoutTheMemoryItNeedsFailsAloneAndTheBatchGoe
   const ProgramRun run = Run({"big.bmp", "tall.bmp", "plus.bmp"}, std::size_t{192} << 20);
   EXPECT_EQ(run.ExitStatus, 3);
   EXPECT_EQ(run.StandardError,
-            "velmora-check: big.bmp: メモリ不足 (out of memory)\n"
-            "velmora-check: tall.bmp: メモリ不足 (out of memory)\n");
+            "velmora-check: big.bmp: out of memory\n"
+            "velmora-check: tall.bmp: out of memory\n");
   EXPECT_EQ(run.StandardOutput, "plus.bmp: 5x5: unique, solved by line logic alone\n");
 }
 
@@ -333,7 +358,7 @@ TEST_F(CheckProgramTest, APicture2To26PixelsWideIsNoOverflow) {
   Write("plus.bmp", Picture({"..#..", "..#..", "#####", "..#..", "..#.."}));
   const ProgramRun run = Run({"wide.bmp", "plus.bmp"}, std::size_t{640} << 20);
   EXPECT_EQ(run.ExitStatus, 3);
-  EXPECT_EQ(run.StandardError, "velmora-check: wide.bmp: メモリ不足 (out of memory)\n");
+  EXPECT_EQ(run.StandardError, "velmora-check: wide.bmp: out of memory\n");
   EXPECT_EQ(run.StandardOutput, "plus.bmp: 5x5: unique, solved by line logic alone\n");
 }
 

@@ -141,10 +141,23 @@ TEST(CheckReportTest, VerdictLines) {
       {shallow, "cat.bmp: 3x2: unique, needs guessing 1 level deep (1 search node, 40 probes)\n"},
       {notUnique, "cat.bmp: 3x2: NOT unique; two solutions first differ at row 1, column 3\n"},
       {Result(Verdict::Undecided), "cat.bmp: 3x2: undecided within the time limit of 2.5 s\n"},
-      {Result(Verdict::NoSolution), "cat.bmp: 3x2: no solution (the clues contradict each other)\n"},
-      {noSolution, "cat.bmp: 3x2: no solution (row 2 has a run of 0, not between 1 and 3)\n"},
+      {Result(Verdict::NoSolution), "cat.bmp: 3x2: no solution: the clues contradict each other\n"},
+      {noSolution, "cat.bmp: 3x2: no solution: row 2 has a run of 0, not between 1 and 3\n"},
   };
   for (const auto& [result, line] : cases) EXPECT_EQ(FormatVerdictLine("cat.bmp", 3, 2, result, 2.5), line);
+}
+
+TEST(CheckReportTest, AVerdictLineNamesItsFileOnOneLine) {
+  const std::pair<std::string, std::string> names[] = {
+      {"cat.bmp", "cat.bmp"},
+      {"C:\\pictures\\cat.bmp", "C:\\pictures\\cat.bmp"},
+      {"two\nlines.bmp", "\"two\\nlines.bmp\""},
+      {"red\x1b[31m.bmp", "\"red\\x1b[31m.bmp\""},
+  };
+  for (const auto& [name, shown] : names) {
+    EXPECT_EQ(FormatVerdictLine(name, 3, 2, Result(Verdict::Undecided), 1),
+              shown + ": 3x2: undecided within the time limit of 1 s\n");
+  }
 }
 
 TEST(CheckReportTest, FirstDifferenceInReadingOrder) {

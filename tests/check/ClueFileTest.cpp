@@ -38,6 +38,8 @@ TEST(ClueFileTest, NonFilesAsOtherToolsWriteThem) {
       "columns\r\n1\r\n\r\n0\r\n1\r\nrows\r\n 1 1 \r\n0\r\ngoal \"101000\"\r\n",
       // "columns W" and "rows H" for the sizes, and old Mac line ends.
       "columns 3\rrows 2\rrows\r1, 1\r0\rcolumns\r1\r0\r1\r",
+      // A UTF-8 byte order mark, as Windows editors write.
+      "\xEF\xBB\xBFwidth 3\r\nheight 2\r\nrows\r\n1,1\r\n0\r\ncolumns\r\n1\r\n0\r\n1\r\n",
   };
   for (const std::string& text : texts) {
     PuzzleClues read;
@@ -49,10 +51,11 @@ TEST(ClueFileTest, NonFilesAsOtherToolsWriteThem) {
 
 TEST(ClueFileTest, MalformedNonFilesNameTheirLine) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", "no width and height"},
-      {"width 3\n", "no width and height"},
-      {"width 3\nheight 1\nrows\n3\n", "no columns section"},
-      {"width 3\nheight 1\ncolumns\n1\n1\n1\n", "no rows section"},
+      {"", "line 1: the file ends without a width and height"},
+      {"width 3\n", "line 1: the file ends without a height"},
+      {"title \"no size\"\nheight 3\n\n", "line 3: the file ends without a width"},
+      {"width 3\nheight 1\nrows\n3\n", "line 4: the file ends without a columns section"},
+      {"width 3\nheight 1\ncolumns\n1\n1\n1\n", "line 6: the file ends without a rows section"},
       {"width three\n", "line 1: the width must be a whole number from 0 to 65535, not \"three\""},
       {"width 3\nheight 70000\n", "line 2: the height must be a whole number from 0 to 65535, not \"70000\""},
       {"width 3\nwidth 4\n", "line 2: a second width"},
@@ -64,6 +67,9 @@ TEST(ClueFileTest, MalformedNonFilesNameTheirLine) {
       {"width 3\nheight 2\nrows\n2,1\n1\n", "line 4: row 1: the runs \"2,1\" do not fit in 3 cells"},
       {"width 3\nheight 1\nrows\n1\ncolumns\n1\n4\n", "line 7: column 2: the runs \"4\" do not fit in 1 cells"},
       {"width 1\nheight 1\nrows\n1\nrows\n1\n", "line 5: a second rows section"},
+      // The byte order mark takes no line of its own.
+      {"\xEF\xBB\xBFwidth x\n", "line 1: the width must be a whole number from 0 to 65535, not \"x\""},
+      {std::string("\xFF\xFEw\0i\0", 6), "line 1: the file is UTF-16 text; clue files are read as UTF-8 (or ASCII)"},
   };
   for (const auto& [text, message] : cases) {
     PuzzleClues read;
@@ -105,8 +111,10 @@ const char* const WebpbnXml = R"(<?xml version="1.0"?>
 TEST(ClueFileTest, WebpbnXmlFiles) {
   PuzzleClues read;
   std::string error;
-  ASSERT_TRUE(ParsePbnXml(WebpbnXml, read, error)) << error;
-  EXPECT_TRUE(SameClues(read, PuzzleClues{3, 2, {{1, 1}, {}}, {{1}, {}, {1}}}));
+  for (const std::string& text : {std::string(WebpbnXml), "\xEF\xBB\xBF" + std::string(WebpbnXml)}) {
+    ASSERT_TRUE(ParsePbnXml(text, read, error)) << error;
+    EXPECT_TRUE(SameClues(read, PuzzleClues{3, 2, {{1, 1}, {}}, {{1}, {}, {1}}}));
+  }
 }
 
 TEST(ClueFileTest, MalformedXmlFilesNameTheirLine) {
@@ -115,8 +123,15 @@ TEST(ClueFileTest, MalformedXmlFilesNameTheirLine) {
     text.replace(text.find(from), from.size(), to);
     return text;
   };
+  const auto lines = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "<line/>";
+    return text;
+  };
   const std::pair<std::string, std::string> cases[] = {
-      {"<puzzle></puzzle>", "no <clues type=\"rows\">"},
+      {"<puzzle></puzzle>", "line 1: the file ends without a <clues type=\"rows\">"},
+      {"<puzzle>\n<clues type=\"rows\"><line/></clues>\n</puzzle>\n",
+       "line 3: the file ends without a <clues type=\"columns\">"},
       {replaced("<clues type=\"rows\">", "<clues type=\"diagonals\">"),
        "line 15: <clues> of type \"diagonals\", not rows or columns"},
       {replaced("<line><count>1</count><count>1</count></line>", "<line><count color=\"red\">1</count></line>"),
@@ -124,7 +139,12 @@ TEST(ClueFileTest, MalformedXmlFilesNameTheirLine) {
       {replaced("<line><count>1</count><count>1</count></line>", "<line><count>x</count></line>"),
        "line 16: a <count> that is not a run length"},
       {replaced("<line><count>1</count><count>1</count></line>", "<line><count>2</count><count>1</count></line>"),
-       "row 1: the runs do not fit in 3 cells"},
+       "line 16: row 1: the runs \"2,1\" do not fit in 3 cells"},
+      {replaced("<line><count>1</count></line>\n</clues>", "<line><count>3</count></line>\n</clues>"),
+       "line 13: column 3: the runs \"3\" do not fit in 2 cells"},
+      {"<puzzle><clues type=\"columns\">" + lines(65535) + "</clues>\n<clues type=\"rows\">" + lines(1025) +
+           "</clues></puzzle>",
+       "line 2: the grid has more than 67108864 cells"},
       {"<puzzle><clues type=\"rows\"><line><count>1</count", "line 1: a <clues> element that does not end"},
       {"<puzzle><clues type=\"rows\"><line><count>1</count></line>", "line 1: a <clues> element that does not end"},
   };

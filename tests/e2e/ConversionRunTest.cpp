@@ -438,15 +438,42 @@ TEST_F(ConversionRunTest, StartedThroughALinkTheProgramStillFindsItsOwnSettings)
   EXPECT_NE(ReadFileBytes(Picture("cat.html")).find("width=\"31\""), std::string::npos);
 }
 
+// An installed velmora's settings file is a link beside the program to the
+// file in the system's settings folder (/usr/libexec/velmora/velmora.ini to
+// /etc/velmora/velmora.ini for a package; a relative link under a prefix
+// of one's own): the link is followed.
+TEST_F(ConversionRunTest, ASettingsFileLinkedFromElsewhereIsRead) {
+  WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
+  const std::string etc = Folder / "etc";
+  std::filesystem::create_directories(etc + "/velmora");
+  WriteFileBytes(etc + "/velmora/velmora.ini", "[Settings]\r\nCellSize=31\r\n");
+  for (const std::string& target : {etc + "/velmora/velmora.ini", std::string("../etc/velmora/velmora.ini")}) {
+    std::filesystem::remove(ProgramDir + "/velmora.ini");
+    std::filesystem::create_symlink(target, ProgramDir + "/velmora.ini");
+    ASSERT_EQ(Run({Picture("cat.bmp")}).ExitStatus, 0) << target;
+    EXPECT_EQ(PageLines(ReadFileBytes(Picture("cat.html")))[2],
+              "<TD valign=\"bottom\" align=\"center\" width=\"31\">1<BR>1</td>")
+        << target;
+  }
+}
+
 TEST_F(ConversionRunTest, ASettingsFileThatIsNoRegularFileCountsAsNone) {
   // A named pipe that nothing writes to would keep a reader waiting for
   // ever: the run must end (the launch's watchdog kills a run that hangs,
-  // which the test reports) with the default page.
+  // which the test reports) with the default page. A link that leads
+  // nowhere is what an installed velmora has once its user removed the
+  // settings file the link leads to.
   WriteFileBytes(Picture("cat.bmp"), WorkedExamplePicture());
   const std::string settings = ProgramDir + "/velmora.ini";
   const std::vector<std::pair<std::string, std::function<void()>>> cases = {
       {"a named pipe", [&] { ASSERT_EQ(mkfifo(settings.c_str(), 0644), 0); }},
       {"a folder", [&] { std::filesystem::create_directory(settings); }},
+      {"a link that leads nowhere", [&] { std::filesystem::create_symlink(Folder / "etc/velmora.ini", settings); }},
+      {"a link to a folder",
+       [&] {
+         std::filesystem::create_directories(Folder / "etc/folder.ini");
+         std::filesystem::create_symlink(Folder / "etc/folder.ini", settings);
+       }},
   };
   for (const auto& [name, make] : cases) {
     std::filesystem::remove(settings);

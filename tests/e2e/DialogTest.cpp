@@ -1,7 +1,8 @@
-// The program run as a process the way the desktop entry starts it, with
-// VELMORA_DIALOGS=1: the messages and the error report then also appear in a
-// dialog box. Stand-ins for zenity and kdialog, on a PATH of the test's own,
-// record the arguments they were started with.
+// The program run as a process the way the desktop entry starts it, under
+// the name velmora-desktop, or with VELMORA_DIALOGS=1: the messages and the
+// error report then also appear in a dialog box. Stand-ins for zenity and
+// kdialog, on a PATH of the test's own, record the arguments they were
+// started with.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -94,8 +95,9 @@ class DialogTest : public testing::Test {
     return arguments;
   }
 
-  // Runs the built program from the pictures folder with PATH, the dialog
-  // switch and the desktop name as given.
+  // Runs the program (the built one unless a test sets Program) from the
+  // pictures folder with PATH, the dialog switch and the desktop's name as
+  // given, under the name StartedName (empty: the program's path).
   ProgramRun Run(const std::vector<std::string>& arguments, const std::optional<std::string>& dialogs,
                  const std::optional<std::string>& path = std::nullopt,
                  const std::optional<std::string>& desktop = std::nullopt) {
@@ -103,7 +105,8 @@ class DialogTest : public testing::Test {
     const ScopedVariable dialogVariable("VELMORA_DIALOGS", dialogs);
     const ScopedVariable desktopVariable("XDG_CURRENT_DESKTOP", desktop);
     ProgramLaunch launch;
-    launch.Program = ProgramPath();
+    launch.Program = Program;
+    launch.StartedName = StartedName;
     launch.Arguments = arguments;
     launch.WorkingDirectory = Pictures;
     ProgramRun run = RunProgram(launch);
@@ -116,6 +119,8 @@ class DialogTest : public testing::Test {
 
   TempDir Folder;
   std::string Tools, Pictures, Records;
+  std::string Program = ProgramPath();
+  std::string StartedName;
 };
 
 using Arguments = std::vector<std::string>;
@@ -265,6 +270,85 @@ TEST_F(DialogTest, ToolsAreLookedUpAlongPathInOrder) {
   const ProgramRun run = Run({}, "1", "/nonexistent-folder:" + Tools + ":" + later);
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(Recorded("zenity"), ZenityMessage(NoFileText));
+}
+
+// --- The desktop entry's name -------------------------------------------------------
+
+// Under its second name the program asks for dialogs by itself, whatever the
+// variable says; only the last part of the name counts, and only that exact
+// name. The names come as a file manager gives them (a bare name found on
+// PATH) and as a shell gives them for a link (its path).
+TEST_F(DialogTest, TheDesktopNameAloneAsksForDialogs) {
+  InstallFake("zenity");
+  struct Case {
+    std::string Name;  // argv[0]
+    std::optional<std::string> Dialogs;
+    bool Box;
+  };
+  const std::string names = Folder / "names";
+  const Case cases[] = {
+      {"velmora-desktop", std::nullopt, true},
+      {"velmora-desktop", "0", true},
+      {names + "/velmora-desktop", std::nullopt, true},
+      {"./velmora-desktop", std::nullopt, true},
+      {"velmora", std::nullopt, false},
+      {names + "/velmora", std::nullopt, false},
+      {names + "/velmora-desktop/velmora", std::nullopt, false},
+      {"velmora-desktop.old", std::nullopt, false},
+      {"my-velmora-desktop", std::nullopt, false},
+      {"Velmora-Desktop", std::nullopt, false},
+      {"velmora-desktop ", std::nullopt, false},
+      {"velmora", "1", true},
+  };
+  for (const Case& c : cases) {
+    StartedName = c.Name;
+    std::filesystem::remove(Records + "/zenity.args");
+    const ProgramRun run = Run({}, c.Dialogs);
+    EXPECT_EQ(run.ExitStatus, 1) << c.Name;
+    EXPECT_EQ(run.StandardError, NoFileText + "\n") << c.Name;
+    if (c.Box) {
+      EXPECT_EQ(Recorded("zenity"), ZenityMessage(NoFileText)) << c.Name;
+    } else {
+      EXPECT_FALSE(Recorded("zenity")) << c.Name;
+    }
+  }
+}
+
+// As the desktop entry starts it: velmora-desktop, a link to the program on
+// PATH, started by its bare name with the dropped file and no variable set.
+// The settings are still those beside the program the link leads to.
+TEST_F(DialogTest, StartedByTheDesktopEntryTheMessagesAndTheReportAppear) {
+  InstallFake("zenity");
+  const std::string programs = Folder / "programs";
+  std::filesystem::create_directory(programs);
+  std::filesystem::copy_file(ProgramPath(), programs + "/velmora");
+  chmod((programs + "/velmora").c_str(), 0755);
+  WriteFileBytes(programs + "/velmora.ini", "[Settings]\r\nCellSize=31\r\n");
+  std::filesystem::create_symlink(programs + "/velmora", Tools + "/velmora-desktop");
+  Program = Tools + "/velmora-desktop";
+  StartedName = "velmora-desktop";
+
+  WriteFileBytes(Picture("notes.bmp"), "not a picture");
+  ProgramRun run = Run({Picture("notes.bmp")}, std::nullopt);
+  EXPECT_EQ(run.ExitStatus, 2);
+  EXPECT_EQ(run.StandardError, UnreadableText + "\n");
+  EXPECT_EQ(Recorded("zenity"), ZenityMessage(UnreadableText));
+
+  std::filesystem::remove(Records + "/zenity.args");
+  WriteFileBytes(Picture("cat.bmp"), GoodPicture());
+  run = Run({Picture("cat.bmp")}, std::nullopt);
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(run.StandardError, "");
+  EXPECT_FALSE(Recorded("zenity"));
+  EXPECT_NE(ReadFileBytes(Picture("cat.html")).find("width=\"31\""), std::string::npos);
+
+  std::filesystem::remove(Picture("cat.html"));
+  std::filesystem::create_directory(Picture("cat.html"));
+  run = Run({Picture("cat.bmp")}, std::nullopt);
+  EXPECT_EQ(run.ExitStatus, 3);
+  ASSERT_EQ(run.StandardError.rfind("velmora: ", 0), 0u) << run.StandardError;
+  const std::string report = run.StandardError.substr(9, run.StandardError.size() - 10);
+  EXPECT_EQ(Recorded("zenity"), ZenityReport(report));
 }
 
 // --- From the desktop, but no dialog tool ------------------------------------------

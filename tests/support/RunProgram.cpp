@@ -1,6 +1,7 @@
 #include "support/RunProgram.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -53,7 +54,7 @@ ProgramRun RunProgram(const ProgramLaunch& launch) {
   envp.push_back(nullptr);
 
   std::vector<std::string> argumentsCopy;
-  argumentsCopy.push_back(launch.Program);
+  argumentsCopy.push_back(launch.StartedName.empty() ? launch.Program : launch.StartedName);
   for (const std::string& argument : launch.Arguments) argumentsCopy.push_back(argument);
   std::vector<char*> argv;
   for (std::string& argument : argumentsCopy) argv.push_back(argument.data());
@@ -71,6 +72,10 @@ ProgramRun RunProgram(const ProgramLaunch& launch) {
     if (launch.AddressSpaceBytes != 0) {
       const rlimit bound{launch.AddressSpaceBytes, launch.AddressSpaceBytes};
       if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(126);
+    }
+    if (launch.RunAsUserId != 0) {
+      const auto id = static_cast<uid_t>(launch.RunAsUserId);
+      if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(id)) != 0 || setuid(id) != 0) _exit(126);
     }
     execve(launch.Program.c_str(), argv.data(), envp.data());
     _exit(127);

@@ -16,7 +16,10 @@ struct ProgramRun {
 struct ProgramLaunch {
   std::string Program;
   std::vector<std::string> Arguments;  // after the program's name
-  std::string WorkingDirectory;        // empty: the test's own
+  // The name the program is told it was started under (argv[0]); empty:
+  // Program, as a shell gives it for a path.
+  std::string StartedName;
+  std::string WorkingDirectory;  // empty: the test's own
   // NAME=value pairs, in place of inherited ones. By default a sanitizer
   // finding ends the run with a status of its own, so that it cannot pass
   // for one of the program's.
@@ -28,6 +31,10 @@ struct ProgramLaunch {
   // When not 0, the most address space the program may map (RLIMIT_AS), to
   // run it short of memory.
   unsigned long long AddressSpaceBytes = 0;
+  // When not 0, the user and group the program runs as, with no other
+  // groups: a test run as root gives a program a user's rights this way.
+  // Only root can.
+  unsigned RunAsUserId = 0;
 };
 
 ProgramRun RunProgram(const ProgramLaunch& launch);

@@ -20,10 +20,12 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  // Tests make files read-only; make them removable again.
+  // Tests make files read-only; make them removable again. A symbolic link
+  // is left alone: chmod would change the file it leads to, which may lie
+  // outside the folder (a test's link to /dev/null, say).
   for (auto it = std::filesystem::recursive_directory_iterator(Path, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    chmod(it->path().c_str(), 0755);
+    if (!it->is_symlink(ignored)) chmod(it->path().c_str(), 0755);
   }
   std::filesystem::remove_all(Path, ignored);
 }

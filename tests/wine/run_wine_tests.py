@@ -224,11 +224,20 @@ def check_files(folder):
         "bad.non": b"width 2\nheight 2\nrows\n1\n3\ncolumns\n1\n1\n",
         "p.xml": b'<puzzle><clues type="columns"><line><count>1</count></line><line/></clues>'
                  b'<clues type="rows"><line><count>1</count></line></clues></puzzle>\n',
+        # A UTF-8 byte order mark, a grid without a cell, clues without a
+        # solution, and runs that do not fit named by their line.
+        "bom.non": b"\xef\xbb\xbfwidth 1\r\nheight 1\r\nrows\r\n1\r\ncolumns\r\n1\r\n",
+        "empty.non": b"width 0\nheight 0\nrows\ncolumns\n",
+        "contradict.non": b"width 2\nheight 1\nrows\n2\ncolumns\n1\n0\n",
+        "wide.xml": b'<puzzle>\n<clues type="columns"><line/><line/></clues>\n<clues type="rows">\n'
+                    b'<line><count>2</count><count>1</count></line>\n</clues></puzzle>\n',
     }
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(data)
-    return list(files)
+    # A folder and a missing file: refused with a reason, by name.
+    os.makedirs(os.path.join(folder, "folder.non"), exist_ok=True)
+    return list(files) + ["folder.non", "missing.non", "missing.bmp"]
 
 
 def test_check(results, linux_build, windows_build, work):
@@ -241,7 +250,8 @@ def test_check(results, linux_build, windows_build, work):
     folder = os.path.join(work, "check")
     os.makedirs(folder, exist_ok=True)
     names = check_files(folder)
-    runs = [names, ["--either-time", "0", "--non", "p.xml", "twofold.bmp"], ["--help"], ["--time-limit", "0"]]
+    runs = [names, ["--either-time", "0", "--non", "p.xml", "twofold.bmp"], ["--help"], ["--version"],
+            ["--time-limit", "0"]]
     for arguments in runs:
         what = "velmora-check " + " ".join(arguments)
         linux = subprocess.run([os.path.join(linux_build, "velmora", "velmora-check")] + arguments, cwd=folder,

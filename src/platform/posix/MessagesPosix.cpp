@@ -3,11 +3,14 @@
 //
 // Both always go to standard error: a terminal shows them there, and a
 // script reads them there. A run started from the desktop entry has no
-// terminal, so the entry sets VELMORA_DIALOGS=1, and then the same text also
-// appears in a dialog box of zenity or kdialog, whichever is installed. The
-// variable, not a guess from the standard error or the display, decides:
-// tests, CI and scripts run the program with standard error on a pipe and
-// often with a display, and must never get a box that waits for a click.
+// terminal, so the entry starts the program under its second name,
+// velmora-desktop (a link to the same program, installed beside velmora),
+// and then the same text also appears in a dialog box of zenity or kdialog,
+// whichever is installed. VELMORA_DIALOGS=1 in the environment asks for the
+// boxes under any name. The name or the variable, not a guess from the
+// standard error or the display, decides: tests, CI and scripts run the
+// program with standard error on a pipe and often with a display, and must
+// never get a box that waits for a click.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -27,6 +30,7 @@
 #include "core/FailRun.h"
 #include "core/Utf.h"
 #include "platform/Platform.h"
+#include "platform/posix/RunPosix.h"
 
 extern char** environ;
 
@@ -39,7 +43,11 @@ void WriteToStandardError(const std::string& line) {
 
 enum class DialogKind { Message, ErrorReport };
 
+// The name the desktop entry starts the program under.
+constexpr std::string_view DesktopName = "velmora-desktop";
+
 bool DialogsWanted() {
+  if (StartedName() == DesktopName) return true;
   const char* value = std::getenv("VELMORA_DIALOGS");
   return value != nullptr && std::strcmp(value, "1") == 0;
 }

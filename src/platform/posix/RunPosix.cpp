@@ -1,5 +1,5 @@
-// The POSIX side's run: the argument text, from the arguments the entry
-// point hands over.
+// The POSIX side's run: the argument text and the name the program was
+// started under, from the arguments the entry point hands over.
 
 #include <string>
 #include <vector>
@@ -11,13 +11,21 @@
 namespace {
 
 std::vector<std::string> ProgramArguments;
+std::string ProgramStartedName;
 
 }  // namespace
 
 void SetProgramArguments(int argc, char** argv) {
+  ProgramStartedName.clear();
+  if (argc > 0 && argv[0] != nullptr) {
+    const std::string name(argv[0]);
+    ProgramStartedName = name.substr(name.rfind('/') + 1);
+  }
   ProgramArguments.clear();
   for (int i = 1; i < argc; ++i) ProgramArguments.emplace_back(argv[i]);
 }
+
+const std::string& StartedName() { return ProgramStartedName; }
 
 std::u16string GetArgumentText() {
   // The shell has already split the command line at blanks; joining the
