@@ -34,6 +34,7 @@ if [ "$sat" = ON ]; then
   cadical=$(./scripts/cadical-source.sh)
 fi
 
+mkdir -p "$out"
 emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF \
   -DVELMORA_SAT="$sat" -DVELMORA_CADICAL_SOURCE="$cadical" >"$out/configure.log" 2>&1 ||
   { cat "$out/configure.log" >&2; exit 1; }

@@ -233,7 +233,7 @@ async function main() {
 
     // The examples, dropped.
     const examples = {};
-    for (const name of ['cat.bmp', 'heart.bmp']) {
+    for (const name of readdirSync(join(repo, 'examples')).filter((n) => n.endsWith('.bmp')).sort()) {
       examples[name] = readFileSync(join(repo, 'examples', name));
       await checkPicture(page, name, examples[name], { dropped: true });
     }
