@@ -96,10 +96,6 @@ class Runner {
 
 // --- What the programs print, in both languages -------------------------------------
 
-function plural(count, one, many) {
-  return `${count} ${Number(count) === 1 ? one : many}`;
-}
-
 // velmora-check's verdict ("unique, solved by line logic alone", ...) in
 // Japanese; the English is the program's own.
 function verdictInJapanese(verdict) {
