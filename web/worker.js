@@ -71,7 +71,14 @@ function growFilesByDoubling(FS) {
   const expand = memfs.expandFileStorage;
   memfs.expandFileStorage = (node, capacity) => {
     const held = node.contents ? node.contents.length : 0;
-    return expand.call(memfs, node, capacity > held ? Math.max(capacity, Math.min(held * 2, 0xffffffff)) : capacity);
+    if (capacity <= held) return expand.call(memfs, node, capacity);
+    try {
+      return expand.call(memfs, node, Math.max(capacity, Math.min(held * 2, 0xffffffff)));
+    } catch (error) {
+      // No room for twice the file: as much as was asked for.
+      if (!(error instanceof RangeError)) throw error;
+      return expand.call(memfs, node, capacity);
+    }
   };
 }
 
