@@ -119,9 +119,9 @@ bool CheckReplaceable(Replacement& file, ReplaceFailure& failure) {
     failure = Failure(ReplaceStep::Create, ERROR_ACCESS_DENIED);
     return false;
   }
-  HANDLE existing = CreateFileW(file.Target.c_str(), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE existing =
+      CreateFileW(file.Target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing == INVALID_HANDLE_VALUE) {
     failure = Failure(ReplaceStep::Create, GetLastError());
     return false;
