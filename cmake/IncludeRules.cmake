@@ -4,6 +4,14 @@
 #
 #   src/core includes only src/core: the platform sides and the stages call
 #     it, never the other way round.
+#   src/solver includes only src/solver, src/core and, of the stages, the
+#     grid records puzzle/Grids.h, a header alone that itself includes only
+#     src/core: so the solver library links core and nothing else
+#     (tests/solver/StandaloneSolver.cpp). src/repair includes only
+#     src/repair, the solver, src/core and puzzle/Grids.h, and links only
+#     them.
+#   src/platform/ReplaceFile.h, the primitives of replacing a file, is the
+#     platform's own: included only by src/platform, tests and fuzz targets.
 #   The BMP decoder's own headers (those of src/image/bmp but DecodeBmp.h)
 #     are included only by the decoder, its tests and its fuzz target.
 #   A platform side's own headers (src/platform/posix, src/platform/win32,
@@ -13,6 +21,8 @@
 #     its headers too.
 #
 # Tests and fuzz targets may reach inside, so tests/ and fuzz/ are not read.
+# tests/cmake/IncludeRulesTest.cmake breaks each rule in a copy of src and
+# checks that this script says so.
 
 set(broken "")
 
@@ -39,6 +49,19 @@ foreach(relative IN LISTS sources)
   foreach(path IN LISTS paths)
     if(relative MATCHES "^src/core/" AND NOT path MATCHES "^core/")
       report("${relative}" "${path}" "src/core includes only src/core")
+    endif()
+    if(relative MATCHES "^src/solver/" AND NOT path MATCHES "^(solver|core)/" AND NOT path STREQUAL "puzzle/Grids.h")
+      report("${relative}" "${path}" "src/solver includes only src/solver, src/core and puzzle/Grids.h")
+    endif()
+    if(relative MATCHES "^src/repair/" AND NOT path MATCHES "^(repair|solver|core)/"
+       AND NOT path STREQUAL "puzzle/Grids.h")
+      report("${relative}" "${path}" "src/repair includes only src/repair, src/solver, src/core and puzzle/Grids.h")
+    endif()
+    if(relative STREQUAL "src/puzzle/Grids.h" AND NOT path MATCHES "^core/")
+      report("${relative}" "${path}" "puzzle/Grids.h, which the solver includes, includes only src/core")
+    endif()
+    if(path STREQUAL "platform/ReplaceFile.h" AND NOT relative MATCHES "^src/platform/")
+      report("${relative}" "${path}" "the platform's own header, outside src/platform")
     endif()
     if(path MATCHES "^image/bmp/" AND NOT path STREQUAL "image/bmp/DecodeBmp.h" AND NOT relative MATCHES "^src/image/bmp/")
       report("${relative}" "${path}" "outside the decoder, only image/bmp/DecodeBmp.h")

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "check/CheckRun.h"
+#include "core/FailRun.h"
 #include "core/Utf.h"
+#include "platform/Platform.h"
 
 int wmain(int argc, wchar_t** argv) {
+  // A failure outside a picture's check ends the run the Windows side's way
+  // (FailRun, src/core).
+  SetRunEnding({EndRunWithReport, DescribeSystemError});
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
     const std::wstring_view argument(argv[i]);

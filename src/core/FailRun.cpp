@@ -1,10 +1,46 @@
 #include "core/FailRun.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/Utf.h"
+
 namespace {
+
 FailHandler Handler = nullptr;
 FailCleanup PendingCleanup = nullptr;
 void* PendingCleanupContext = nullptr;
+RunEnding Ending;
+
+// The ending of a program that handed none in.
+[[noreturn]] void EndOnStandardError(const std::u16string& report) {
+  const std::string line = "velmora: " + Utf8FromWide(report) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(nullptr);
+  std::exit(FailRunExitStatus);
+}
+
+std::u16string DecimalText(unsigned value) {
+  std::u16string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
+    value /= 10;
+  } while (value != 0);
+  return digits;
+}
+
+std::u16string DescribeErrorNumber(int error) {
+  if (Ending.DescribeError != nullptr) return Ending.DescribeError(error);
+  return u"エラー (" + DecimalText(static_cast<unsigned>(error)) + u")";
+}
+
 }  // namespace
+
+RunEnding SetRunEnding(const RunEnding& ending) {
+  const RunEnding previous = Ending;
+  Ending = ending;
+  return previous;
+}
 
 FailHandler SetFailHandler(FailHandler handler) {
   const FailHandler previous = Handler;
@@ -30,10 +66,12 @@ void FailRun(std::u16string_view what, std::u16string_view file, int systemError
   }
   if (systemError != 0) {
     report += u": ";
-    report += DescribeSystemError(systemError);
+    report += DescribeErrorNumber(systemError);
   }
   if (Handler != nullptr) Handler(report);
-  EndRunWithReport(report);
+  if (Ending.EndWithReport != nullptr) Ending.EndWithReport(report);
+  // Reached only without an ending handed in, or should one return.
+  EndOnStandardError(report);
 }
 
 void FailIndex() { FailRun(u"範囲外の添字 (index out of range)"); }

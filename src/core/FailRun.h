@@ -34,15 +34,23 @@ FailHandler SetFailHandler(FailHandler handler);
 using FailCleanup = void (*)(void* context);
 void SetFailCleanup(FailCleanup cleanup, void* context);
 
-// --- How a failed run ends: each platform side defines these ----------------
+// --- How a failed run ends --------------------------------------------------
 //
-// FailRun composes the report here, in core, which includes no header of the
-// platform; the build links the one side (src/platform/posix or
-// src/platform/win32) that defines them.
+// FailRun composes the report here, in core, which knows no platform. Each
+// program's entry point hands in, at start-up, how its platform side shows
+// the report and ends the process, and the system's words for an error
+// number (src/platform/Platform.h declares the two calls of each side).
 
-// The system's own words for an error number of the platform.
-std::u16string DescribeSystemError(int error);
+struct RunEnding {
+  // Shows the standard error report and ends the process with
+  // FailRunExitStatus; it must not return.
+  void (*EndWithReport)(const std::u16string& report) = nullptr;
+  // The system's own words for an error number of the platform.
+  std::u16string (*DescribeError)(int error) = nullptr;
+};
 
-// Shows the standard error report `report` and ends the process with
-// FailRunExitStatus.
-[[noreturn]] void EndRunWithReport(const std::u16string& report);
+// Sets the ending of every later failed run and returns the one set before.
+// A member left null keeps the default, which needs no platform: the report
+// goes to standard error after "velmora: ", the process ends with
+// FailRunExitStatus, and an error number reads "エラー (N)".
+RunEnding SetRunEnding(const RunEnding& ending);

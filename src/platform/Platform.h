@@ -36,13 +36,18 @@ bool SearchFileExists(const std::u16string& pattern);
 // Shows one of the program's two messages (caption velmora, OK button only).
 void ShowMessage(const std::u16string& text);
 
-// The end of a failed run, EndRunWithReport, is declared in core/FailRun.h,
-// which calls it; each side defines it here, with the messages.
+// The end of a failed run: shows the standard error report `report` and
+// ends the process with FailRunExitStatus. FailRun (src/core) calls it
+// through the RunEnding that each program's entry point hands in at
+// start-up: SetRunEnding({EndRunWithReport, DescribeSystemError}).
+[[noreturn]] void EndRunWithReport(const std::u16string& report);
 
 // --- SystemError -----------------------------------------------------------
 
-// DescribeSystemError, the system's own words for an error number, is
-// declared in core/FailRun.h too, which puts them in the report.
+// The system's own words for an error number of the platform (errno on
+// POSIX, a Windows error code on Windows); the other half of the RunEnding,
+// which puts them in FailRun's report.
+std::u16string DescribeSystemError(int error);
 
 // --- Settings --------------------------------------------------------------
 

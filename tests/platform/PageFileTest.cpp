@@ -89,8 +89,9 @@ pid_t StartNamedReplacement(const std::string& path) {
   if (child == 0) {
     close(ready[0]);
     Replacement file;
+    file.AllowUnnamed = false;
     ReplaceFailure failure;
-    const bool ok = BeginReplacement(file, path, failure, false) && file.Kind == PartialKind::Named &&
+    const bool ok = BeginReplacement(file, WideFromUtf8(path), failure) && file.Kind == PartialKind::Named &&
                     WriteReplacement(file, "half a page", 11, failure);
     const char answer = ok ? 'y' : 'n';
     if (write(ready[1], &answer, 1) != 1 || !ok) _exit(1);
@@ -127,8 +128,10 @@ TEST(PageFileTest, TheNamedWayReplacesThePageWhenComplete) {
   const TempDir folder;
   WriteFileBytes(folder / "cat.html", "earlier page");
   Replacement file;
+  file.AllowUnnamed = false;
   ReplaceFailure failure;
-  ASSERT_TRUE(BeginReplacement(file, folder / "cat.html", failure, false));
+  ASSERT_TRUE(BeginReplacement(file, WideFromUtf8(folder / "cat.html"), failure));
+  ASSERT_EQ(file.Kind, PartialKind::Named);
   ASSERT_TRUE(WriteReplacement(file, "new page", 8, failure));
   ASSERT_TRUE(CommitReplacement(file, failure));
   EXPECT_EQ(ReadFileBytes(folder / "cat.html"), "new page");

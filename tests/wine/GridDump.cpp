@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <string>
 
+#include "core/FailRun.h"
 #include "core/Utf.h"
 #include "image/LoadBitmapGrid.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ int Dump(const std::u16string& picture, std::FILE* output) {
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
+  SetRunEnding({EndRunWithReport, DescribeSystemError});
   if (argc != 3) return StatusUsage;
   std::u16string picture;
   for (const wchar_t* c = argv[1]; *c != L'\0'; ++c) picture += static_cast<char16_t>(*c);
@@ -57,6 +60,7 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+  SetRunEnding({EndRunWithReport, DescribeSystemError});
   if (argc != 3) return StatusUsage;
   return Dump(WideFromUtf8(argv[1]), std::fopen(argv[2], "wb"));
 }

@@ -597,6 +597,8 @@ void TestIsSameFile() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // Failures end the process as they do in velmora.exe.
+  SetRunEnding({EndRunWithReport, DescribeSystemError});
   if (argc == 4 && std::wstring(argv[1]) == L"--child") return ChildMain(argv[2], argv[3]);
   if (argc < 2 || argc > 3) {
     std::printf("usage: velmora_win32_test SCRATCH-FOLDER [INI-CASES.TSV]\n");

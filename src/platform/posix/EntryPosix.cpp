@@ -9,6 +9,7 @@
 #include "app/Main.h"
 #include "core/FailRun.h"
 #include "core/Utf.h"
+#include "platform/Platform.h"
 #include "platform/posix/RunPosix.h"
 
 namespace {
@@ -30,6 +31,8 @@ void KeepFreedMemoryForReuse() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A failed run ends the POSIX side's way (FailRun, src/core).
+  SetRunEnding({EndRunWithReport, DescribeSystemError});
   KeepFreedMemoryForReuse();
   SetProgramArguments(argc, argv);
   // Memory exhausted anywhere in a run ends it with the standard error

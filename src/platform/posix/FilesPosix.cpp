@@ -1,5 +1,7 @@
-// The POSIX side's file paths, file identity and its one policy for
-// replacing a file, used by the page and by velmora-check's .non files.
+// The POSIX side's file paths, file identity and its primitives for
+// replacing a file (src/platform/ReplaceFile.h): links followed by the
+// kernel's rule, an unnamed O_TMPFILE file or else a hidden named one
+// removed on a signal, rename.
 
 #include "platform/posix/FilesPosix.h"
 
@@ -15,7 +17,6 @@
 #include <iterator>
 #include <string>
 
-#include "core/FailRun.h"
 #include "core/Utf.h"
 #include "platform/Platform.h"
 #include "platform/Reports.h"
@@ -107,7 +108,7 @@ bool ResolveTarget(const std::string& path, std::string& target, ReplaceFailure&
 // An existing file must be one the user may write, as opening it for output
 // would demand: not a directory, not read-only. Its mode carries over to
 // the new file; a new file gets the mode the umask allows.
-bool CheckReplaceable(const std::string& target, mode_t& mode, ReplaceFailure& failure) {
+bool CheckTargetFile(const std::string& target, mode_t& mode, ReplaceFailure& failure) {
   struct stat status;
   if (stat(target.c_str(), &status) != 0) {
     if (errno == ENOENT) {
@@ -275,27 +276,38 @@ void CutFileTo(int descriptor, uint64_t length) {
 
 }  // namespace
 
-bool BeginReplacement(Replacement& file, const std::string& path, ReplaceFailure& failure, bool allowUnnamed) {
-  mode_t mode = 0;
-  if (!ResolveTarget(path, file.Target, failure) || !CheckReplaceable(file.Target, mode, failure)) return false;
+// --- The primitives ---------------------------------------------------------------
+
+Replacement* NewReplacement() { return new Replacement; }
+
+void DeleteReplacement(Replacement* file) { delete file; }
+
+bool FindReplaceTarget(Replacement& file, const std::u16string& path, ReplaceFailure& failure) {
+  return ResolveTarget(Utf8FromWide(path), file.Target, failure);
+}
+
+bool CheckReplaceable(Replacement& file, ReplaceFailure& failure) {
+  return CheckTargetFile(file.Target, file.Mode, failure);
+}
+
+bool CreatePartial(Replacement& file, ReplaceFailure& failure) {
   const std::string folder = DirectoryOf(file.Target);
   // Where the file system refuses unnamed files, the named way; its own
   // failure is the one reported.
-  if (!(allowUnnamed && OpenUnnamed(file, folder, mode)) && !OpenNamed(file, folder, failure)) return false;
-  if (fchmod(file.Descriptor, mode) != 0) {
+  if (!(file.AllowUnnamed && OpenUnnamed(file, folder, file.Mode)) && !OpenNamed(file, folder, failure)) return false;
+  if (fchmod(file.Descriptor, file.Mode) != 0) {
     failure = {ReplaceStep::Create, errno, nullptr};
     return false;
   }
   return true;
 }
 
-void ReserveReplacementBytes(Replacement& file, uint64_t count) {
+void ReservePartialRoom(Replacement& file, uint64_t count) {
 #ifdef __linux__
   // The room is set aside past the end of the file, which stays as long as
   // what has been written: a file cut short by a failure never shows the
   // reserved room as content. On ext4 this spares each written block its
   // own allocation, a sixth of the time a large page takes to write.
-  if (count == 0 || count > static_cast<uint64_t>(INT64_MAX)) return;
   if (fallocate(file.Descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(count)) == 0) {
     file.Reserved = count;
   } else {
@@ -309,27 +321,30 @@ void ReserveReplacementBytes(Replacement& file, uint64_t count) {
 #endif
 }
 
-bool WriteReplacement(Replacement& file, const char* bytes, std::size_t count, ReplaceFailure& failure) {
-  while (count > 0) {
-    const ssize_t written = write(file.Descriptor, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      failure = {ReplaceStep::Write, written < 0 ? errno : EIO, nullptr};
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-    file.Written += static_cast<uint64_t>(written);
+bool WritePartialBytes(Replacement& file, const char* bytes, std::size_t count, std::size_t& written,
+                       ReplaceFailure& failure) {
+  ssize_t result = 0;
+  do {
+    result = write(file.Descriptor, bytes, count);
+  } while (result < 0 && errno == EINTR);
+  if (result <= 0) {
+    failure = {ReplaceStep::Write, result < 0 ? errno : EIO, nullptr};
+    return false;
   }
+  written = static_cast<std::size_t>(result);
+  file.Written += written;
   return true;
 }
 
-bool CommitReplacement(Replacement& file, ReplaceFailure& failure) {
+bool CompletePartial(Replacement& file, ReplaceFailure& failure) {
   // Room set aside beyond the file's end would stay allocated to it for
   // good; cutting the file at its own length gives it back. Failing to is
   // no fault of the file, which is complete.
   if (file.Reserved > file.Written) CutFileTo(file.Descriptor, file.Written);
-  if (file.Kind == PartialKind::Unnamed && !NameUnnamed(file, failure)) return false;
+  return file.Kind == PartialKind::Named || NameUnnamed(file, failure);
+}
+
+bool PutPartialInPlace(Replacement& file, ReplaceFailure& failure) {
   const int descriptor = file.Descriptor;
   file.Descriptor = -1;
   if (close(descriptor) != 0 || rename(file.Partial.c_str(), file.Target.c_str()) != 0) {
@@ -341,7 +356,7 @@ bool CommitReplacement(Replacement& file, ReplaceFailure& failure) {
   return true;
 }
 
-void AbandonReplacement(Replacement& file) {
+void RemovePartial(Replacement& file) {
   if (file.Descriptor >= 0) close(file.Descriptor);
   file.Descriptor = -1;
   if (!file.Partial.empty()) {
@@ -349,64 +364,4 @@ void AbandonReplacement(Replacement& file) {
     DisarmInterruptCleanup();
     file.Partial.clear();
   }
-}
-
-// --- The page file and other files ------------------------------------------------------
-
-struct PageFile {
-  std::u16string PagePath;  // as the run names it, for reports
-  Replacement File;
-};
-
-namespace {
-
-void RemovePartialPage(void* context) { AbandonReplacement(static_cast<PageFile*>(context)->File); }
-
-[[noreturn]] void FailPage(const PageFile& file, const ReplaceFailure& failure) {
-  const char16_t* report = failure.Report != nullptr             ? failure.Report
-                           : failure.Step == ReplaceStep::Create ? CannotCreatePageReport
-                                                                 : CannotWritePageReport;
-  FailRun(report, file.PagePath, failure.Error);
-}
-
-std::u16string DescribeFailure(const ReplaceFailure& failure) {
-  return failure.Report != nullptr ? std::u16string(failure.Report) : DescribeSystemError(failure.Error);
-}
-
-}  // namespace
-
-PageFile* OpenPageFile(const std::u16string& path) {
-  auto* file = new PageFile;
-  file->PagePath = path;
-  // From here until the page is in place, a failure removes what there is
-  // of it.
-  SetFailCleanup(RemovePartialPage, file);
-  ReplaceFailure failure;
-  if (!BeginReplacement(file->File, Utf8FromWide(path), failure)) FailPage(*file, failure);
-  return file;
-}
-
-void ReservePageBytes(PageFile* file, uint64_t count) { ReserveReplacementBytes(file->File, count); }
-
-void WritePageBytes(PageFile* file, const char* bytes, std::size_t count) {
-  ReplaceFailure failure;
-  if (!WriteReplacement(file->File, bytes, count, failure)) FailPage(*file, failure);
-}
-
-void ClosePageFile(PageFile* file) {
-  ReplaceFailure failure;
-  if (!CommitReplacement(file->File, failure)) FailPage(*file, failure);
-  SetFailCleanup(nullptr, nullptr);
-  delete file;
-}
-
-std::u16string ReplaceFileBytes(const std::u16string& path, std::string_view bytes) {
-  Replacement file;
-  ReplaceFailure failure;
-  if (BeginReplacement(file, Utf8FromWide(path), failure) &&
-      WriteReplacement(file, bytes.data(), bytes.size(), failure) && CommitReplacement(file, failure)) {
-    return {};
-  }
-  AbandonReplacement(file);
-  return DescribeFailure(failure);
 }

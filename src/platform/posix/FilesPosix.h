@@ -1,10 +1,13 @@
 #pragma once
-// The POSIX side's file paths and its one policy for replacing a file (see
-// "Files: replacing a file" in src/platform/Platform.h), open to its tests.
+// The POSIX side's file paths and its primitives for replacing a file (see
+// src/platform/ReplaceFile.h), open to its tests.
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
-#include <string_view>
+
+#include "platform/ReplaceFile.h"
 
 // The folder part of a path: "." for a bare name, "/" for a name in the root.
 std::string DirectoryOf(const std::string& path);
@@ -16,32 +19,17 @@ enum class PartialKind {
             // SIGINT, SIGTERM and SIGHUP
 };
 
-// What went wrong: the step, the system's error number, and for a refusal
-// that has no error number of its own (a link another user planted), a
-// report text in its place.
-enum class ReplaceStep { Create, Write };
-struct ReplaceFailure {
-  ReplaceStep Step = ReplaceStep::Create;
-  int Error = 0;
-  const char16_t* Report = nullptr;
-};
-
-// One file being replaced. Begin, Write and Commit return false with
-// `failure` filled on a failure, after which the caller calls Abandon.
+// One file being replaced, the POSIX side's record of the steps in
+// src/platform/ReplaceFile.h.
 struct Replacement {
   std::string Target;   // where the finished file goes
   std::string Partial;  // the hidden name, while the file has one
   PartialKind Kind = PartialKind::Unnamed;
   int Descriptor = -1;
+  mode_t Mode = 0;        // the old file's, or what the umask allows a new one
   uint64_t Written = 0;   // bytes so far
-  uint64_t Reserved = 0;  // bytes set aside by ReserveReplacementBytes
+  uint64_t Reserved = 0;  // bytes set aside by ReservePartialRoom
+  // False takes the named way at once, as on a file system that refuses
+  // unnamed files; the tests use it.
+  bool AllowUnnamed = true;
 };
-
-// `allowUnnamed` false takes the named way at once, as on a file system
-// that refuses unnamed files; the tests use it.
-bool BeginReplacement(Replacement& file, const std::string& path, ReplaceFailure& failure, bool allowUnnamed = true);
-void ReserveReplacementBytes(Replacement& file, uint64_t count);
-bool WriteReplacement(Replacement& file, const char* bytes, std::size_t count, ReplaceFailure& failure);
-bool CommitReplacement(Replacement& file, ReplaceFailure& failure);
-// Removes whatever of the new file exists; the old file stays as it was.
-void AbandonReplacement(Replacement& file);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/FailRun.h"
 #include "core/Utf.h"
+#include "platform/Platform.h"
 
 std::u16string DescribeSystemError(int error) { return WideFromUtf8(std::strerror(error)); }

@@ -9,8 +9,11 @@
 
 #include "app/Main.h"
 #include "core/FailRun.h"
+#include "platform/Platform.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // A failed run ends the Windows side's way (FailRun, src/core).
+  SetRunEnding({EndRunWithReport, DescribeSystemError});
   // Nothing in the stages catches an exception; one that escapes them ends
   // the run with the standard error report instead of the C++ runtime's own
   // abort, which would say nothing useful to the user.

@@ -1,5 +1,7 @@
-// The Windows side's file paths, file identity and its one policy for
-// replacing a file, used by the page and by velmora-check's .non files.
+// The Windows side's file paths, file identity and its primitives for
+// replacing a file (src/platform/ReplaceFile.h): a new file marked for
+// deletion from the start, the mark taken off when it is complete,
+// MoveFileExW.
 
 #include <windows.h>
 
@@ -7,9 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/FailRun.h"
 #include "platform/Platform.h"
-#include "platform/Reports.h"
+#include "platform/ReplaceFile.h"
 #include "platform/win32/SystemErrorWin32.h"
 #include "platform/win32/WideText.h"
 
@@ -60,21 +61,16 @@ bool IsSameFile(const std::u16string& first, const std::u16string& second) {
 // system that cannot mark files so (the mark is refused) is the file
 // deleted by the program itself, on a failure; then a killed process leaves it.
 
-namespace {
-
-enum class ReplaceStep { Create, Write };
-
-struct ReplaceFailure {
-  ReplaceStep Step = ReplaceStep::Create;
-  DWORD Error = 0;
-};
-
 struct Replacement {
   std::wstring Target;   // where the finished file goes
   std::wstring Partial;  // the new file while it is written
   HANDLE Handle = INVALID_HANDLE_VALUE;
   bool MarkedForDeletion = false;
 };
+
+namespace {
+
+ReplaceFailure Failure(ReplaceStep step, DWORD error) { return {step, ErrorNumber(error), nullptr}; }
 
 std::wstring HexText(uint64_t value) {
   std::wstring digits;
@@ -85,39 +81,57 @@ std::wstring HexText(uint64_t value) {
   return digits;
 }
 
-// An existing file must be one that may be opened for output: not a
-// directory, not read-only, not held by another program. Opening it for
-// writing, without changing it, asks Windows exactly that.
-bool CheckReplaceable(const std::wstring& target, ReplaceFailure& failure) {
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return true;
-    failure = {ReplaceStep::Create, error};
-    return false;
-  }
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    failure = {ReplaceStep::Create, ERROR_ACCESS_DENIED};
-    return false;
-  }
-  HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (existing == INVALID_HANDLE_VALUE) {
-    failure = {ReplaceStep::Create, GetLastError()};
-    return false;
-  }
-  CloseHandle(existing);
-  return true;
-}
-
 bool SetDeletionMark(HANDLE handle, bool marked) {
   FILE_DISPOSITION_INFO disposition = {};
   disposition.DeleteFile = marked ? TRUE : FALSE;
   return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-// A new, empty file beside the target under a name no other file has, with
-// the access that marking it for deletion needs.
+}  // namespace
+
+// --- The primitives ---------------------------------------------------------------
+
+Replacement* NewReplacement() { return new Replacement; }
+
+void DeleteReplacement(Replacement* file) { delete file; }
+
+bool FindReplaceTarget(Replacement& file, const std::u16string& path, ReplaceFailure& failure) {
+  if (path.empty() || HasNul(path)) {
+    failure = Failure(ReplaceStep::Create, ERROR_INVALID_NAME);
+    return false;
+  }
+  file.Target = ToWindowsText(path);
+  return true;
+}
+
+// Opening the existing file for writing, without changing it, asks Windows
+// exactly whether it may be opened for output (not held by another program
+// either).
+bool CheckReplaceable(Replacement& file, ReplaceFailure& failure) {
+  const DWORD attributes = GetFileAttributesW(file.Target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return true;
+    failure = Failure(ReplaceStep::Create, error);
+    return false;
+  }
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    failure = Failure(ReplaceStep::Create, ERROR_ACCESS_DENIED);
+    return false;
+  }
+  HANDLE existing =
+      CreateFileW(file.Target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing == INVALID_HANDLE_VALUE) {
+    failure = Failure(ReplaceStep::Create, GetLastError());
+    return false;
+  }
+  CloseHandle(existing);
+  return true;
+}
+
+// A name no other file has, with the access that marking it for deletion
+// needs.
 bool CreatePartial(Replacement& file, ReplaceFailure& failure) {
   const std::u16string target = FromWindowsText(file.Target);
   const std::wstring folder = file.Target.substr(0, FindFileNameStart(target));
@@ -134,62 +148,55 @@ bool CreatePartial(Replacement& file, ReplaceFailure& failure) {
   }
   if (file.Handle == INVALID_HANDLE_VALUE) {
     file.Partial.clear();
-    failure = {ReplaceStep::Create, error};
+    failure = Failure(ReplaceStep::Create, error);
     return false;
   }
   file.MarkedForDeletion = SetDeletionMark(file.Handle, true);
   return true;
 }
 
-bool BeginReplacement(Replacement& file, const std::u16string& path, ReplaceFailure& failure) {
-  if (path.empty() || HasNul(path)) {
-    failure = {ReplaceStep::Create, ERROR_INVALID_NAME};
-    return false;
-  }
-  file.Target = ToWindowsText(path);
-  return CheckReplaceable(file.Target, failure) && CreatePartial(file, failure);
-}
-
-void ReserveReplacementBytes(Replacement& file, uint64_t count) {
+void ReservePartialRoom(Replacement& file, uint64_t count) {
   // Windows gives back any allocation beyond the end of the file when the
   // last handle closes, and a failure here only means the file is laid out
   // as it is written.
-  if (count == 0 || count > static_cast<uint64_t>(INT64_MAX)) return;
   FILE_ALLOCATION_INFO allocation = {};
   allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(count);
   SetFileInformationByHandle(file.Handle, FileAllocationInfo, &allocation, sizeof allocation);
 }
 
-bool WriteReplacement(Replacement& file, const char* bytes, std::size_t count, ReplaceFailure& failure) {
+bool WritePartialBytes(Replacement& file, const char* bytes, std::size_t count, std::size_t& written,
+                       ReplaceFailure& failure) {
   // WriteFile takes a DWORD count: large blocks go in pieces.
   constexpr std::size_t MaxPiece = std::size_t{1} << 30;
-  while (count > 0) {
-    const auto piece = static_cast<DWORD>(count < MaxPiece ? count : MaxPiece);
-    DWORD written = 0;
-    if (!WriteFile(file.Handle, bytes, piece, &written, nullptr)) {
-      failure = {ReplaceStep::Write, GetLastError()};
-      return false;
-    }
-    if (written == 0) {
-      failure = {ReplaceStep::Write, ERROR_WRITE_FAULT};
-      return false;
-    }
-    bytes += written;
-    count -= written;
+  const auto piece = static_cast<DWORD>(count < MaxPiece ? count : MaxPiece);
+  DWORD done = 0;
+  if (!WriteFile(file.Handle, bytes, piece, &done, nullptr)) {
+    failure = Failure(ReplaceStep::Write, GetLastError());
+    return false;
   }
+  if (done == 0) {
+    failure = Failure(ReplaceStep::Write, ERROR_WRITE_FAULT);
+    return false;
+  }
+  written = done;
   return true;
 }
 
-bool CommitReplacement(Replacement& file, ReplaceFailure& failure) {
+// Windows gives back room beyond the end itself; the mark comes off.
+bool CompletePartial(Replacement& file, ReplaceFailure& failure) {
   if (file.MarkedForDeletion && !SetDeletionMark(file.Handle, false)) {
-    failure = {ReplaceStep::Write, GetLastError()};
+    failure = Failure(ReplaceStep::Write, GetLastError());
     return false;
   }
   file.MarkedForDeletion = false;
+  return true;
+}
+
+bool PutPartialInPlace(Replacement& file, ReplaceFailure& failure) {
   const HANDLE handle = file.Handle;
   file.Handle = INVALID_HANDLE_VALUE;
   if (!CloseHandle(handle) || !MoveFileExW(file.Partial.c_str(), file.Target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    failure = {ReplaceStep::Write, GetLastError()};
+    failure = Failure(ReplaceStep::Write, GetLastError());
     return false;
   }
   file.Partial.clear();
@@ -197,65 +204,9 @@ bool CommitReplacement(Replacement& file, ReplaceFailure& failure) {
 }
 
 // Closing a marked file deletes it; an unmarked one is deleted by name.
-void AbandonReplacement(Replacement& file) {
+void RemovePartial(Replacement& file) {
   if (file.Handle != INVALID_HANDLE_VALUE) CloseHandle(file.Handle);
   file.Handle = INVALID_HANDLE_VALUE;
   if (!file.Partial.empty() && !file.MarkedForDeletion) DeleteFileW(file.Partial.c_str());
   file.Partial.clear();
-}
-
-}  // namespace
-
-// --- The page file and other files -------------------------------------------------
-
-struct PageFile {
-  std::u16string PagePath;  // as the run names it, for reports
-  Replacement File;
-};
-
-namespace {
-
-void RemovePartialPage(void* context) { AbandonReplacement(static_cast<PageFile*>(context)->File); }
-
-[[noreturn]] void FailPage(const PageFile& file, const ReplaceFailure& failure) {
-  FailRun(failure.Step == ReplaceStep::Create ? CannotCreatePageReport : CannotWritePageReport, file.PagePath,
-          ErrorNumber(failure.Error));
-}
-
-}  // namespace
-
-PageFile* OpenPageFile(const std::u16string& path) {
-  auto* file = new PageFile;
-  file->PagePath = path;
-  // From here until the page is in place, a failure removes what there is
-  // of it.
-  SetFailCleanup(RemovePartialPage, file);
-  ReplaceFailure failure;
-  if (!BeginReplacement(file->File, path, failure)) FailPage(*file, failure);
-  return file;
-}
-
-void ReservePageBytes(PageFile* file, uint64_t count) { ReserveReplacementBytes(file->File, count); }
-
-void WritePageBytes(PageFile* file, const char* bytes, std::size_t count) {
-  ReplaceFailure failure;
-  if (!WriteReplacement(file->File, bytes, count, failure)) FailPage(*file, failure);
-}
-
-void ClosePageFile(PageFile* file) {
-  ReplaceFailure failure;
-  if (!CommitReplacement(file->File, failure)) FailPage(*file, failure);
-  SetFailCleanup(nullptr, nullptr);
-  delete file;
-}
-
-std::u16string ReplaceFileBytes(const std::u16string& path, std::string_view bytes) {
-  Replacement file;
-  ReplaceFailure failure;
-  if (BeginReplacement(file, path, failure) && WriteReplacement(file, bytes.data(), bytes.size(), failure) &&
-      CommitReplacement(file, failure)) {
-    return {};
-  }
-  AbandonReplacement(file);
-  return DescribeSystemError(ErrorNumber(failure.Error));
 }

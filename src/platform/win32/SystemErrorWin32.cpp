@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/FailRun.h"
+#include "platform/Platform.h"
 #include "platform/win32/WideText.h"
 
 namespace {
