@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FailRun.h"
 #include "platform/Platform.h"
 #include "platform/posix/Cp932Posix.h"
 
@@ -46,6 +47,7 @@ char16_t ReadOne(const std::string& bytes) {
 }  // namespace
 
 int main() {
+  SetRunEnding({EndRunWithReport, DescribeSystemError});
   // U+30FB is also a character of the code page (0x81 0x45): found by its
   // form below, not as a failure.
   if (EncodeCp932(u"\u30FB") != "\x81\x45") Fail("U+30FB is not 81 45", 0, 0);

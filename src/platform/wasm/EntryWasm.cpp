@@ -28,6 +28,7 @@
 #include "core/FailRun.h"
 #include "core/Utf.h"
 #include "image/LoadBitmapGrid.h"
+#include "platform/Platform.h"
 #include "platform/posix/RunPosix.h"
 
 namespace {
@@ -90,6 +91,9 @@ int WritePictureView(const char* picture, const char* view) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A failed run ends the POSIX side's way (FailRun, src/core), as in both
+  // programs' own entry points.
+  SetRunEnding({EndRunWithReport, DescribeSystemError});
   SetUpProcess();
   const std::string program = argc >= 2 ? argv[1] : "";
   if (program == "velmora") return RunVelmora(argc - 1, argv + 1);
