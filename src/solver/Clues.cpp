@@ -59,19 +59,6 @@ PuzzleClues CluesFromCells(const CellGrid& cells) {
   return clues;
 }
 
-std::optional<std::size_t> LineSlack(std::span<const int32_t> runs, std::size_t length) {
-  if (runs.empty()) return length;
-  // The cells the runs take, each with the empty cell after it (past the
-  // line's end for the last run).
-  std::size_t need = 0;
-  for (const int32_t run : runs) {
-    if (run <= 0) return std::nullopt;
-    need += static_cast<std::size_t>(run) + 1;
-    if (need > length + 1) return std::nullopt;
-  }
-  return length + 1 - need;
-}
-
 bool SatisfiesClues(const PuzzleClues& clues, std::span<const uint8_t> solution) {
   const std::size_t width = ToSize(clues.Width);
   const std::size_t height = ToSize(clues.Height);

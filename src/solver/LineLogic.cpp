@@ -6,6 +6,7 @@
 #include "solver/LineLogic.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/Checked.h"
 #include "solver/SearchState.h"
@@ -62,6 +63,34 @@ bool Search::SolveLine(int32_t line) {
     if (MemoHolds(*entry, masks, line)) return ReplayMemo(*entry, cells, line);
   }
   return SolveLineAfresh(line, cells, entry, masks);
+}
+
+// Most lines are found in the memo: the masks alone are read first, and
+// the line is copied out only when it must be solved.
+LineMasks Search::MasksOfLine(const LineCells& cells) const {
+  LineMasks masks;
+  for (std::size_t i = 0; i < cells.Length; ++i) {
+    const CellState value = Cells[cells.First + i * cells.Step];
+    masks.Filled |= uint64_t{value == CellState::Filled} << i;
+    masks.Empty |= uint64_t{value == CellState::Empty} << i;
+  }
+  return masks;
+}
+
+// A remembered result, as line solving would have given it: false on a
+// contradiction; otherwise sets the cells it set that are open now, in the
+// order of the line, visiting only those cells.
+bool Search::ReplayMemo(const LineMemo& entry, const LineCells& cells, int32_t line) {
+  Work += cells.Length;
+  if (MemoContradiction(entry)) return false;
+  uint64_t gained = MemoGained(entry);
+  while (gained != 0) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(gained));
+    gained &= gained - 1;
+    const CellState value = (entry.GainedEmpty >> i & 1) != 0 ? CellState::Empty : CellState::Filled;
+    Assign(static_cast<int32_t>(cells.First + i * cells.Step), value, line);
+  }
+  return true;
 }
 
 // The line solver on a copy of the line; the cells it set are assigned and

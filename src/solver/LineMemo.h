@@ -61,12 +61,31 @@ class LineMemoTable {
   static constexpr std::size_t LongestLine = 64;
 
   bool Enabled() const { return !Entries.empty(); }
-  // Makes the table, sized for a puzzle of `cellCount` cells.
-  void Enable(int32_t cellCount);
+
+  // Makes the table: 128 entries for each cell, as a power of two, from
+  // 256 to 2^17 (4 MB), so that small puzzles do not pay for a large memo.
+  void Enable(int32_t cellCount) {
+    std::size_t size = 256;
+    while (size < static_cast<std::size_t>(cellCount) * 128 && size < (std::size_t{1} << 17)) size *= 2;
+    Entries.resize(size);
+  }
+
   // The slot of `line` with the known cells `masks`: its result, when
-  // MemoHolds, or the place to keep it.
-  LineMemo& SlotFor(const LineMasks& masks, int32_t line);
+  // MemoHolds, or the place to keep it. Inline, as the lookup is on the
+  // path of nearly every line solve.
+  LineMemo& SlotFor(const LineMasks& masks, int32_t line) {
+    return Entries[MixKey(masks, line) & (Entries.size() - 1)];
+  }
 
  private:
+  static uint64_t MixKey(const LineMasks& masks, int32_t line) {
+    uint64_t h = masks.Filled * 0x9E3779B97F4A7C15u ^ (masks.Empty + 0x632BE59BD9B4E019u) * 0xC2B2AE3D27D4EB4Fu ^
+                 static_cast<uint64_t>(static_cast<uint32_t>(line)) * 0x165667B19E3779F9u;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9u;
+    h ^= h >> 32;
+    return h;
+  }
+
   std::vector<LineMemo> Entries;
 };

@@ -162,56 +162,67 @@ ProbeOutcome Search::ProbeCell(int32_t cell, int32_t depth, int64_t& bestScore) 
   ++Probes;
   MaxDepth = std::max(MaxDepth, depth + 1);
   const std::size_t mark = Trail.size();
-  const auto stop = [&] {
+  ProbeTries tries;
+  if (!TryBothValues(cell, mark, tries)) {
     UndoTo(mark);
     return ProbeOutcome::Stopped;
-  };
+  }
+  if (depth == 0 && !RootFilledCount.empty()) {
+    RootFilledCount[ToSize(cell)] = tries.FilledWorks ? static_cast<int32_t>(tries.FilledCount) : -1;
+    RootEmptyCount[ToSize(cell)] = tries.EmptyWorks ? static_cast<int32_t>(tries.EmptyCount) : -1;
+  }
+  const ProbeOutcome outcome = SettleByTries(cell, mark, tries);
+  if (outcome == ProbeOutcome::Open) ScoreBranch(cell, tries, bestScore);
+  return outcome;
+}
 
-  bool filledWorks = false;
-  if (!TryValue(cell, CellState::Filled, filledWorks)) return stop();
+// The filled try, kept in ProbeChanges and undone, then the empty try, left
+// in place. False when the search must stop.
+bool Search::TryBothValues(int32_t cell, std::size_t mark, ProbeTries& tries) {
+  if (!TryValue(cell, CellState::Filled, tries.FilledWorks)) return false;
   ProbeChanges.clear();
   for (std::size_t i = mark + 1; i < Trail.size(); ++i) {
     ProbeChanges.emplace_back(Trail[i], Cell(Trail[i]));
   }
-  const std::size_t filledCount = Trail.size() - mark;
+  tries.FilledCount = Trail.size() - mark;
   UndoTo(mark);
+  if (!TryValue(cell, CellState::Empty, tries.EmptyWorks)) return false;
+  tries.EmptyCount = Trail.size() - mark;
+  return true;
+}
 
-  bool emptyWorks = false;
-  if (!TryValue(cell, CellState::Empty, emptyWorks)) return stop();
-  const std::size_t emptyCount = Trail.size() - mark;
-  if (depth == 0 && !RootFilledCount.empty()) {
-    RootFilledCount[ToSize(cell)] = filledWorks ? static_cast<int32_t>(filledCount) : -1;
-    RootEmptyCount[ToSize(cell)] = emptyWorks ? static_cast<int32_t>(emptyCount) : -1;
-  }
-
-  if (!filledWorks && !emptyWorks) {
+// What the two tries (the empty one still in place) settle: no solution,
+// the one value that works, or the cells both set alike.
+ProbeOutcome Search::SettleByTries(int32_t cell, std::size_t mark, const ProbeTries& tries) {
+  if (!tries.FilledWorks && !tries.EmptyWorks) {
     UndoTo(mark);
     return ProbeOutcome::NoSolution;
   }
-  if (!filledWorks) return ProbeOutcome::Settled;  // the empty try stands
-  Common.clear();
-  if (emptyWorks) {
-    for (const auto& change : ProbeChanges) {
-      if (Cell(change.first) == change.second) Common.push_back(change);
-    }
-  }
-  UndoTo(mark);
-  if (!emptyWorks) {
+  if (!tries.FilledWorks) return ProbeOutcome::Settled;  // the empty try stands
+  if (!tries.EmptyWorks) {
+    UndoTo(mark);
     Assign(cell, CellState::Filled);
     return Propagate() ? ProbeOutcome::Settled : ProbeOutcome::NoSolution;
   }
-  if (!Common.empty()) {
-    for (const auto& [other, value] : Common) Assign(other, value);
-    // Every probe starts from a state line logic has finished with.
-    if (!Propagate()) return ProbeOutcome::NoSolution;
+  Common.clear();
+  for (const auto& change : ProbeChanges) {
+    if (Cell(change.first) == change.second) Common.push_back(change);
   }
-  const int64_t score = static_cast<int64_t>(filledCount) * static_cast<int64_t>(emptyCount);
-  if (score > bestScore) {
-    bestScore = score;
-    BestCell = cell;
-    BestFirst = filledCount <= emptyCount ? CellState::Filled : CellState::Empty;
-  }
-  return ProbeOutcome::Open;
+  UndoTo(mark);
+  if (Common.empty()) return ProbeOutcome::Open;
+  for (const auto& [other, value] : Common) Assign(other, value);
+  // Every probe starts from a state line logic has finished with.
+  return Propagate() ? ProbeOutcome::Open : ProbeOutcome::NoSolution;
+}
+
+// The best branch so far is the open cell whose two tries set the most
+// cells; its first value the one that set fewer.
+void Search::ScoreBranch(int32_t cell, const ProbeTries& tries, int64_t& bestScore) {
+  const int64_t score = static_cast<int64_t>(tries.FilledCount) * static_cast<int64_t>(tries.EmptyCount);
+  if (score <= bestScore) return;
+  bestScore = score;
+  BestCell = cell;
+  BestFirst = tries.FilledCount <= tries.EmptyCount ? CellState::Filled : CellState::Empty;
 }
 
 }  // namespace puzzle_search

@@ -75,6 +75,15 @@ struct Frame {
   std::size_t Mark;
 };
 
+// The two tries of probing a cell: whether each value held under line
+// logic, and how many cells each set (the probed cell among them).
+struct ProbeTries {
+  bool FilledWorks = false;
+  bool EmptyWorks = false;
+  std::size_t FilledCount = 0;
+  std::size_t EmptyCount = 0;
+};
+
 // Where a line's cells lie in the row-major grid.
 struct LineCells {
   std::size_t First;   // the index of the line's first cell
@@ -142,7 +151,7 @@ struct Search {
   bool SolveLine(int32_t line);
   bool SolveLineAfresh(int32_t line, const LineCells& cells, LineMemo* entry, const LineMasks& masks);
 
-  // The line memo (LineMemo.cpp).
+  // Line logic's use of the line memo (LineLogic.cpp).
   LineMasks MasksOfLine(const LineCells& cells) const;
   bool ReplayMemo(const LineMemo& entry, const LineCells& cells, int32_t line);
 
@@ -156,7 +165,10 @@ struct Search {
   bool ProbeEveryCellFrontierFirst(int32_t depth);
   bool ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell);
   ProbeOutcome ProbeCell(int32_t cell, int32_t depth, int64_t& bestScore);
+  bool TryBothValues(int32_t cell, std::size_t mark, ProbeTries& tries);
   bool TryValue(int32_t cell, CellState value, bool& works);
+  ProbeOutcome SettleByTries(int32_t cell, std::size_t mark, const ProbeTries& tries);
+  void ScoreBranch(int32_t cell, const ProbeTries& tries, int64_t& bestScore);
 
   // Probing whole lines at the root (LineProbe.cpp).
   bool ProbeLinesAtRoot();
@@ -204,7 +216,7 @@ struct Search {
   LineSolver& LineLogic;
   std::vector<CellState> LineBuffer;
 
-  // The line memo (LineMemo.cpp): short lines' results, kept once line
+  // The line memo (LineMemo.h): short lines' results, kept once line
   // logic at the root is done.
   LineMemoTable Memo;
 
