@@ -1,3 +1,6 @@
+// The choice of cells the repair changes: the three passes RepairCells.h
+// describes, each fairness check by the solver or by its line logic.
+
 #include "repair/RepairCells.h"
 
 #include <algorithm>

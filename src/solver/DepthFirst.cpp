@@ -77,9 +77,9 @@ bool Search::VisitNode(int32_t depth, std::size_t& nodeMark) {
     RecordSolution();
     return false;
   }
-  if (!ProbeInSearch) {
+  if (ProbeInSearch == NodeProbing::Never) {
     BestCell = -1;
-  } else if (!ProbeToFixpoint(depth, nodeMark, false)) {
+  } else if (!ProbeToFixpoint(depth, nodeMark, FirstRound::ChangedLines)) {
     return false;
   }
   if (UnknownCount == 0) {
@@ -144,14 +144,14 @@ void Search::Explore(int32_t baseDepth, std::size_t entryMark) {
 
 // A search from the current state within `budget` work units, probing at
 // every node or not; leaves the state as it found it.
-TryOutcome Search::SearchWithin(std::size_t budget, bool probing, int32_t baseDepth, std::size_t entryMark) {
+TryOutcome Search::SearchWithin(std::size_t budget, NodeProbing probing, int32_t baseDepth, std::size_t entryMark) {
   const std::size_t mark = Trail.size();
   Done = false;
   BudgetEnd = budget > NoBudget - Work ? NoBudget : Work + budget;
   ProbeInSearch = probing;
   Explore(baseDepth, entryMark);
   UndoTo(mark);
-  ProbeInSearch = true;
+  ProbeInSearch = NodeProbing::AtEveryNode;
   BudgetEnd = NoBudget;
   const bool found = Done;
   Done = false;
@@ -166,9 +166,9 @@ TryOutcome Search::SearchWithin(std::size_t budget, bool probing, int32_t baseDe
 // A search without probing on a share of `budget`, then one with probing
 // on all of it: the first that settles the question answers.
 TryOutcome Search::SearchInRounds(std::size_t budget, int32_t baseDepth, std::size_t entryMark) {
-  const TryOutcome plain = SearchWithin(budget / PlainShareDivisor, false, baseDepth, entryMark);
+  const TryOutcome plain = SearchWithin(budget / PlainShareDivisor, NodeProbing::Never, baseDepth, entryMark);
   if (plain != TryOutcome::OutOfBudget) return plain;
-  return SearchWithin(budget, true, baseDepth, entryMark);
+  return SearchWithin(budget, NodeProbing::AtEveryNode, baseDepth, entryMark);
 }
 
 }  // namespace puzzle_search

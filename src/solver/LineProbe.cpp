@@ -194,7 +194,7 @@ bool LineProber::ProbeLinesAtRoot() {
     const ProbeOutcome outcome = ProbeLine(line);
     if (outcome == ProbeOutcome::NoSolution || outcome == ProbeOutcome::Stopped) return false;
     if (Owner.Trail.size() == mark) continue;
-    if (!Owner.ProbeToFixpoint(0, mark, false)) return false;
+    if (!Owner.ProbeToFixpoint(0, mark, FirstRound::ChangedLines)) return false;
     MarkCountsStale(mark);
     workEnd = Owner.Work + Owner.RootWork;
   }

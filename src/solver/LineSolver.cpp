@@ -1,3 +1,7 @@
+// The exact line solver (LineSolver.h explains the two bit tables): a
+// line's known ends are split off, then the open part is solved 64
+// positions at a time.
+
 #include "solver/LineSolver.h"
 
 #include <algorithm>

@@ -114,13 +114,13 @@ bool Search::ProbeEveryCellFrontierFirst(int32_t depth) {
 }
 
 // Probing until a round changes nothing. The first round tries every open
-// cell, frontier first (`everyCell`), or those in lines changed since
-// trail position `since`; each later round those in lines the round
+// cell, frontier first, or those in lines changed since trail position
+// `since`, as `firstRound` says; each later round those in lines the round
 // before changed. Leaves the best branch cell of the last round in
 // BestCell (unchanged when nothing was tried). False when the node has no
 // solution or the search stopped (interrupted, or a solution ended it).
-bool Search::ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell) {
-  if (everyCell) {
+bool Search::ProbeToFixpoint(int32_t depth, std::size_t since, FirstRound firstRound) {
+  if (firstRound == FirstRound::EveryCellFrontierFirst) {
     const std::size_t mark = Trail.size();
     if (!ProbeEveryCellFrontierFirst(depth)) return false;
     if (Trail.size() == mark) return true;

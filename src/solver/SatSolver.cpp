@@ -1,3 +1,6 @@
+// DecideBySat: the clues encoded as clauses over the cells, and CaDiCaL
+// asked for a first and a second solution (Undecided when built without it).
+
 #include "solver/SatSolver.h"
 
 #ifdef VELMORA_HAVE_CADICAL

@@ -67,6 +67,20 @@ enum class TryOutcome {
   Deadline,     // the time allowed has passed
 };
 
+// Where a probing to the fixpoint starts: every open cell, those next to
+// known cells first (the root), or the open cells of the lines changed
+// since a trail position.
+enum class FirstRound { EveryCellFrontierFirst, ChangedLines };
+
+// Whether the depth-first search probes cells at each of its nodes, or
+// only runs line logic.
+enum class NodeProbing { AtEveryNode, Never };
+
+// How long settling the open cells goes on: until a second solution is
+// known (the verdict), or until every cell is settled (the cells that go
+// either way).
+enum class SettleUntil { SecondSolution, EveryCellSettled };
+
 // A branch of the depth-first search: the cell guessed, the value still to
 // try (Unknown once both were tried) and the trail length before it.
 struct Frame {
@@ -163,7 +177,7 @@ struct Search {
   void QueueNeighboursOfCellsSetSince(std::size_t since);
   int32_t NextFrontierCell();
   bool ProbeEveryCellFrontierFirst(int32_t depth);
-  bool ProbeToFixpoint(int32_t depth, std::size_t since, bool everyCell);
+  bool ProbeToFixpoint(int32_t depth, std::size_t since, FirstRound firstRound);
   ProbeOutcome ProbeCell(int32_t cell, int32_t depth, int64_t& bestScore);
   bool TryBothValues(int32_t cell, std::size_t mark, ProbeTries& tries);
   bool TryValue(int32_t cell, CellState value, bool& works);
@@ -179,7 +193,7 @@ struct Search {
   void Explore(int32_t baseDepth, std::size_t entryMark);
   bool VisitNode(int32_t depth, std::size_t& nodeMark);
   bool NextBranch(std::size_t base, std::size_t& nodeMark);
-  TryOutcome SearchWithin(std::size_t budget, bool probing, int32_t baseDepth, std::size_t entryMark);
+  TryOutcome SearchWithin(std::size_t budget, NodeProbing probing, int32_t baseDepth, std::size_t entryMark);
   TryOutcome SearchInRounds(std::size_t budget, int32_t baseDepth, std::size_t entryMark);
 
   // The verdict, then the cells that go either way (Verdict.cpp).
@@ -190,7 +204,7 @@ struct Search {
   void NoteSolution(const std::vector<uint8_t>& solution);
   TryOutcome TryOtherValue(int32_t cell, std::size_t budget);
   bool FixCell(int32_t cell);
-  bool SettleOpenCells(bool stopAtSecond);
+  bool SettleOpenCells(SettleUntil until);
   void SortOutEitherCells(SolveResult& result);
   SolveResult ResultOf(Verdict verdict) const;
 
@@ -262,7 +276,7 @@ struct Search {
 
   // The depth-first search (DepthFirst.cpp).
   std::vector<Frame> Frames;
-  bool ProbeInSearch = true;  // whether the search probes at each node
+  NodeProbing ProbeInSearch = NodeProbing::AtEveryNode;  // set by SearchWithin for one search
 
   // The verdict and its report (Verdict.cpp; SatDecided, SatHandover.cpp).
   bool LineLogicAlone = false;

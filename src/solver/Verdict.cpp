@@ -36,7 +36,7 @@ Verdict Search::DecideVerdict() {
   if (std::min(Width, Height) <= static_cast<int32_t>(LineMemoTable::LongestLine)) Memo.Enable(Width * Height);
   RootFilledCount.assign(Cells.size(), 0);
   RootEmptyCount.assign(Cells.size(), 0);
-  bool rootConsistent = ProbeToFixpoint(0, 0, true);
+  bool rootConsistent = ProbeToFixpoint(0, 0, FirstRound::EveryCellFrontierFirst);
   RootWork = Work;
   rootConsistent = rootConsistent && ProbeLinesAtRoot();
   SearchStartWork = Work;
@@ -65,14 +65,14 @@ TryOutcome Search::FindFirstSolution() {
   CurrentGoal = Goal::AnySolution;
   const int32_t rootBestCell = BestCell;
   const CellState rootBestFirst = BestFirst;
-  const TryOutcome plain = SearchWithin(FirstTryBudget, false, 0, rootMark);
+  const TryOutcome plain = SearchWithin(FirstTryBudget, NodeProbing::Never, 0, rootMark);
   if (plain != TryOutcome::OutOfBudget) return plain;
   // The root is not probed again: its branch is the one probing chose.
   BestCell = rootBestCell;
   BestFirst = rootBestFirst;
   CurrentGoal = Goal::TwoSolutions;
   GoalStartWork = Work;
-  const TryOutcome probing = SearchWithin(NoBudget, true, 0, rootMark);
+  const TryOutcome probing = SearchWithin(NoBudget, NodeProbing::AtEveryNode, 0, rootMark);
   return probing == TryOutcome::OutOfBudget ? TryOutcome::Found : probing;
 }
 
@@ -85,7 +85,7 @@ Verdict Search::FindSecondSolution() {
   if (!Found.empty()) {
     NoteSolution(Found);
   } else {
-    SettleOpenCells(true);
+    SettleOpenCells(SettleUntil::SecondSolution);
   }
   if (!Second.empty()) return Verdict::NotUnique;
   return Interrupted() ? Verdict::Undecided : Verdict::Unique;
@@ -143,17 +143,17 @@ bool Search::FixCell(int32_t cell) {
   Found.clear();
   Assign(cell, StateOfBit(First[ToSize(cell)]));
   // Never a contradiction: the first solution fits every fixed cell.
-  if (Propagate()) ProbeToFixpoint(0, mark, false);
+  if (Propagate()) ProbeToFixpoint(0, mark, FirstRound::ChangedLines);
   if (!Found.empty()) NoteSolution(Found);
   Done = false;
   return !Interrupted();
 }
 
 // Settles the pending cells: each is tried with its other value, in rounds
-// whose work budget doubles, until each is fixed or goes either way. With
-// `stopAtSecond`, stops at the first solution other than the first. False
-// when interrupted; the cells not settled stay pending.
-bool Search::SettleOpenCells(bool stopAtSecond) {
+// whose work budget doubles, until each is fixed or goes either way, or
+// (SettleUntil::SecondSolution) until a solution other than the first is
+// known. False when interrupted; the cells not settled stay pending.
+bool Search::SettleOpenCells(SettleUntil until) {
   std::size_t budget = std::max(FirstTryBudget, RootWork);
   std::vector<int32_t> postponed;
   while (!Pending.empty()) {
@@ -162,7 +162,7 @@ bool Search::SettleOpenCells(bool stopAtSecond) {
       const int32_t cell = Pending[next];
       const std::size_t i = ToSize(cell);
       if (Cells[i] != CellState::Unknown || Status[i] == EitherStatus::Either) continue;
-      const bool stop = stopAtSecond && !Second.empty();
+      const bool stop = until == SettleUntil::SecondSolution && !Second.empty();
       const TryOutcome outcome = stop ? TryOutcome::Deadline : TryOtherValue(cell, budget);
       if (outcome == TryOutcome::Found) NoteSolution(Found);
       if (outcome == TryOutcome::OutOfBudget) postponed.push_back(cell);
@@ -186,7 +186,7 @@ void Search::SortOutEitherCells(SolveResult& result) {
   InterruptedBy = Interruption::None;
   Deadline = Options.Deadline;
   if (Options.EitherCellsBudget) Deadline = Clock::now() + *Options.EitherCellsBudget;
-  SettleOpenCells(false);
+  SettleOpenCells(SettleUntil::EveryCellSettled);
   for (std::size_t i = 0; i < Cells.size(); ++i) {
     // Cells that line logic set after others were fixed are fixed too.
     if (Status[i] == EitherStatus::Open && Cells[i] != CellState::Unknown) Status[i] = EitherStatus::Fixed;

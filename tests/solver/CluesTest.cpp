@@ -104,7 +104,7 @@ TEST(SolverCluesTest, LineSlackIsWhatThePackedRunsLeaveOver) {
       {{2, 2}, 5, 0},
       {{2, 2}, 4, std::nullopt},
       {{1, 1, 1}, 7, 2},
-      {{0}, 5, std::nullopt},   // a run must be positive
+      {{0}, 5, std::nullopt},  // a run must be positive
       {{-1}, 5, std::nullopt},
       {{3, 0, 1}, 9, std::nullopt},
       {{std::numeric_limits<int32_t>::max()}, 10, std::nullopt},
