@@ -2,7 +2,8 @@
 // Line logic to a fixpoint: every row and column is solved exactly, and
 // solved again whenever a crossing line set one of its cells, until no line
 // changes. The solver's own propagation (SolvePuzzle runs it after every
-// guess), open to callers that want what line logic alone settles.
+// cell a probe or a guess sets), open to callers that want what line logic
+// alone settles, as the repair does.
 
 #include <span>
 
