@@ -67,7 +67,7 @@ bool Search::SolveLine(int32_t line) {
 
 // Most lines are found in the memo: the masks alone are read first, and
 // the line is copied out only when it must be solved.
-LineMasks Search::MasksOfLine(const LineCells& cells) const {
+LineMasks Search::MasksOfLine(LineCells cells) const {
   LineMasks masks;
   for (std::size_t i = 0; i < cells.Length; ++i) {
     const CellState value = Cells[cells.First + i * cells.Step];
@@ -80,7 +80,7 @@ LineMasks Search::MasksOfLine(const LineCells& cells) const {
 // A remembered result, as line solving would have given it: false on a
 // contradiction; otherwise sets the cells it set that are open now, in the
 // order of the line, visiting only those cells.
-bool Search::ReplayMemo(const LineMemo& entry, const LineCells& cells, int32_t line) {
+bool Search::ReplayMemo(const LineMemo& entry, LineCells cells, int32_t line) {
   Work += cells.Length;
   if (MemoContradiction(entry)) return false;
   uint64_t gained = MemoGained(entry);
@@ -88,26 +88,30 @@ bool Search::ReplayMemo(const LineMemo& entry, const LineCells& cells, int32_t l
     const auto i = static_cast<std::size_t>(std::countr_zero(gained));
     gained &= gained - 1;
     const CellState value = (entry.GainedEmpty >> i & 1) != 0 ? CellState::Empty : CellState::Filled;
-    Assign(static_cast<int32_t>(cells.First + i * cells.Step), value, line);
+    AssignInLine(cells, line, i, value);
   }
   return true;
 }
 
 // The line solver on a copy of the line; the cells it set are assigned and
 // noted in the memo `entry` (when given) with the known cells `masks`.
-bool Search::SolveLineAfresh(int32_t line, const LineCells& cells, LineMemo* entry, const LineMasks& masks) {
+bool Search::SolveLineAfresh(int32_t line, LineCells cells, LineMemo* entry, const LineMasks& masks) {
   LineBuffer.resize(cells.Length);
-  for (std::size_t i = 0; i < cells.Length; ++i) LineBuffer[i] = Cells[cells.First + i * cells.Step];
-  const LineOutcome outcome = LineLogic.Solve(RunsOfLine(line), LineBuffer);
+  // Spans, not the vectors: a store through one would make the compiler
+  // load the other's start again on every cell.
+  const std::span<CellState> solved(LineBuffer);
+  const std::span<const CellState> grid(Cells);
+  for (std::size_t i = 0; i < cells.Length; ++i) solved[i] = grid[cells.First + i * cells.Step];
+  const LineOutcome outcome = LineLogic.Solve(RunsOfLine(line), solved);
   Work += LineLogic.LastWork();
   if (outcome == LineOutcome::Skipped) return true;
   if (entry != nullptr) *entry = MemoOfLine(masks, line, outcome);
   if (outcome == LineOutcome::Contradiction) return false;
+  // The line solver sets open cells only: a cell that differs is one it set.
   for (std::size_t i = 0; i < cells.Length; ++i) {
-    const std::size_t cell = cells.First + i * cells.Step;
-    if (Cells[cell] != CellState::Unknown || LineBuffer[i] == CellState::Unknown) continue;
-    if (entry != nullptr) NoteGained(*entry, i, LineBuffer[i]);
-    Assign(static_cast<int32_t>(cell), LineBuffer[i], line);
+    if (solved[i] == grid[cells.First + i * cells.Step]) continue;
+    if (entry != nullptr) NoteGained(*entry, i, solved[i]);
+    AssignInLine(cells, line, i, solved[i]);
   }
   return true;
 }

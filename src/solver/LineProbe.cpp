@@ -140,8 +140,7 @@ bool LineProber::TryPlacement(int32_t line) {
   const LineCells cells = Owner.CellsOfLine(line);
   const std::size_t mark = Owner.Trail.size();
   for (std::size_t i = 0; i < cells.Length; ++i) {
-    const auto cell = static_cast<int32_t>(cells.First + i * cells.Step);
-    if (Owner.Cell(cell) == CellState::Unknown) Owner.Assign(cell, Placement[i], line);
+    if (Known(cells, i) == CellState::Unknown) Owner.AssignInLine(cells, line, i, Placement[i]);
   }
   const bool works = Owner.Propagate();
   if (works && Owner.UnknownCount == 0) Owner.RecordSolution();

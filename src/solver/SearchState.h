@@ -98,7 +98,8 @@ struct ProbeTries {
   std::size_t EmptyCount = 0;
 };
 
-// Where a line's cells lie in the row-major grid.
+// Where a line's cells lie in the row-major grid. Small: passed by value,
+// so that the loops over a line keep it in registers.
 struct LineCells {
   std::size_t First;   // the index of the line's first cell
   std::size_t Step;    // from one cell of the line to the next
@@ -137,16 +138,23 @@ struct Search {
   }
 
   // The cells change only here: each set cell goes on the trail, and its
-  // two lines (but `exceptLine`, which line logic has just finished) are
-  // queued for line logic.
-  void Assign(int32_t cell, CellState value, int32_t exceptLine = -1) {
+  // two lines are queued for line logic.
+  void Assign(int32_t cell, CellState value) {
     Cell(cell) = value;
     Trail.push_back(cell);
     --UnknownCount;
-    const int32_t row = RowLine(cell);
-    const int32_t column = ColumnLine(cell);
-    if (row != exceptLine) Dirty.Push(row);
-    if (column != exceptLine) Dirty.Push(column);
+    Dirty.Push(RowLine(cell));
+    Dirty.Push(ColumnLine(cell));
+  }
+  // Assign for cell `i` of `line`, the line just solved or tried: only the
+  // crossing line is queued, and it is known without dividing the cell's
+  // index (this is the path of nearly every cell line logic sets).
+  void AssignInLine(LineCells cells, int32_t line, std::size_t i, CellState value) {
+    const auto cell = static_cast<int32_t>(cells.First + i * cells.Step);
+    Cell(cell) = value;
+    Trail.push_back(cell);
+    --UnknownCount;
+    Dirty.Push(line < Height ? Height + static_cast<int32_t>(i) : static_cast<int32_t>(i));
   }
   void UndoTo(std::size_t mark) {
     while (Trail.size() > mark) {
@@ -163,11 +171,11 @@ struct Search {
   bool ClockExpired();
   bool Propagate();
   bool SolveLine(int32_t line);
-  bool SolveLineAfresh(int32_t line, const LineCells& cells, LineMemo* entry, const LineMasks& masks);
+  bool SolveLineAfresh(int32_t line, LineCells cells, LineMemo* entry, const LineMasks& masks);
 
   // Line logic's use of the line memo (LineLogic.cpp).
-  LineMasks MasksOfLine(const LineCells& cells) const;
-  bool ReplayMemo(const LineMemo& entry, const LineCells& cells, int32_t line);
+  LineMasks MasksOfLine(LineCells cells) const;
+  bool ReplayMemo(const LineMemo& entry, LineCells cells, int32_t line);
 
   // Probing cells (ProbeCells.cpp).
   void PrepareProbing();
