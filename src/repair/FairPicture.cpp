@@ -1,3 +1,5 @@
+// The repaired picture's name, pixels and BMP bytes.
+
 #include "repair/FairPicture.h"
 
 #include <new>

@@ -1,9 +1,13 @@
+// The choice of cells the repair changes: the three passes RepairCells.h
+// describes, each fairness check by the solver or by its line logic.
+
 #include "repair/RepairCells.h"
 
 #include <algorithm>
 
 #include "core/Checked.h"
 #include "solver/Clues.h"
+#include "solver/LineLogic.h"
 #include "solver/LineSolver.h"
 #include "solver/Solver.h"
 
@@ -19,53 +23,16 @@ constexpr std::size_t GreedyCandidateLimit = 40;
 // The least time a single fairness check gets (see CheckDeadline).
 constexpr std::chrono::milliseconds CheckTimeFloor{250};
 
-// Line logic to a fixpoint on `clues`, from nothing known. Returns the
-// number of cells left open (all of them on a contradiction, which clues
-// taken from a picture never have) and marks them in `open` when given.
-int32_t RunLineLogic(const PuzzleClues& clues, LineSolver& solver, std::vector<uint8_t>* open) {
-  const std::size_t width = ToSize(clues.Width);
-  const std::size_t height = ToSize(clues.Height);
-  const std::size_t lineCount = width + height;
-  std::vector<CellState> known(width * height, CellState::Unknown);
-  // Lines: rows 0..height-1, then columns; each queued at most once.
-  std::vector<uint32_t> queue(lineCount);
-  std::vector<uint8_t> queued(lineCount, 1);
-  for (std::size_t i = 0; i < lineCount; ++i) queue[i] = static_cast<uint32_t>(i);
-  std::size_t head = 0, count = lineCount;
-  std::vector<CellState> line;
-  bool contradiction = false;
-  while (count > 0 && !contradiction) {
-    const std::size_t index = queue[head];
-    head = (head + 1) % lineCount;
-    --count;
-    queued[index] = 0;
-    const bool isRow = index < height;
-    const std::size_t first = isRow ? index * width : index - height;
-    const std::size_t step = isRow ? 1 : width;
-    const std::size_t length = isRow ? width : height;
-    const RunList& runs = isRow ? clues.Rows[index] : clues.Columns[index - height];
-    line.resize(length);
-    for (std::size_t i = 0; i < length; ++i) line[i] = known[first + i * step];
-    const LineOutcome outcome = solver.Solve(runs, line);
-    if (outcome == LineOutcome::Contradiction) contradiction = true;
-    if (outcome != LineOutcome::Consistent) continue;
-    for (std::size_t i = 0; i < length; ++i) {
-      const std::size_t cell = first + i * step;
-      if (known[cell] == line[i]) continue;
-      known[cell] = line[i];
-      // The crossing line learnt something.
-      const std::size_t other = isRow ? height + i : cell / width;
-      if (queued[other] == 0) {
-        queued[other] = 1;
-        queue[(head + count) % lineCount] = static_cast<uint32_t>(other);
-        ++count;
-      }
-    }
-  }
+// The cells line logic leaves open on `clues`, from nothing known: how
+// many (all of them on a contradiction, which clues taken from a picture
+// never have), and which in `open` when given (1 = open).
+int32_t CountLineOpenCells(const PuzzleClues& clues, LineSolver& solver, std::vector<uint8_t>* open) {
+  std::vector<CellState> known(ToSize(clues.Width) * ToSize(clues.Height), CellState::Unknown);
+  const bool consistent = RunLineLogic(clues, known, solver);
   int32_t openCount = 0;
   if (open) open->assign(known.size(), 0);
   for (std::size_t i = 0; i < known.size(); ++i) {
-    if (known[i] != CellState::Unknown && !contradiction) continue;
+    if (known[i] != CellState::Unknown && consistent) continue;
     ++openCount;
     if (open) (*open)[i] = 1;
   }
@@ -100,7 +67,7 @@ class RepairWork {
 
   // How many cells line logic leaves open; with `cells`, which (ascending).
   int32_t LineOpen(std::vector<int32_t>* cells) {
-    const int32_t count = RunLineLogic(Clues, LineLogic, cells ? &Marks : nullptr);
+    const int32_t count = CountLineOpenCells(Clues, LineLogic, cells ? &Marks : nullptr);
     if (cells) {
       cells->clear();
       for (std::size_t i = 0; i < Marks.size(); ++i) {
@@ -393,7 +360,7 @@ bool SearchSmallSets(RepairWork& original, const std::vector<int32_t>& unsettled
 
 int32_t FindLineOpenCells(const CellGrid& cells, std::vector<uint8_t>& open) {
   LineSolver solver;
-  return RunLineLogic(CluesFromCells(cells), solver, &open);
+  return CountLineOpenCells(CluesFromCells(cells), solver, &open);
 }
 
 RepairResult RepairCells(const CellGrid& picture, const RepairOptions& options) {

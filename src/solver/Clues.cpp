@@ -1,3 +1,6 @@
+// The clues as numbers: the runs of a line of cells, of every row and
+// column of a grid, and the check that a solution gives them.
+
 #include "solver/Clues.h"
 
 namespace {

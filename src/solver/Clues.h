@@ -1,7 +1,9 @@
 #pragma once
 // The clues of a puzzle as numbers: the run lengths of every row and column.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,3 +33,26 @@ PuzzleClues CluesFromCells(const CellGrid& cells);
 // True when the filled cells `solution` (Width × Height, row-major, 1 =
 // filled, 0 = empty) give exactly the clues `clues`.
 bool SatisfiesClues(const PuzzleClues& clues, std::span<const uint8_t> solution);
+
+// The cells a line of `length` cells has to spare when `runs` stand packed
+// to its left, one empty cell between two runs: how far the last run can
+// move right. None when the runs do not fit in the line (their lengths and
+// the gaps between them add up to more than `length`) or a run is not
+// positive. Inline: the line solver asks on every line it solves.
+inline std::optional<std::size_t> LineSlack(std::span<const int32_t> runs, std::size_t length) {
+  if (runs.empty()) return length;
+  // The cells the runs take, each with the empty cell after it (past the
+  // line's end for the last run).
+  std::size_t need = 0;
+  for (const int32_t run : runs) {
+    if (run <= 0) return std::nullopt;
+    need += static_cast<std::size_t>(run) + 1;
+    if (need > length + 1) return std::nullopt;
+  }
+  return length + 1 - need;
+}
+
+// Whether `runs` fit in a line of `length` cells (see LineSlack).
+inline bool RunsFitLine(std::span<const int32_t> runs, std::size_t length) {
+  return LineSlack(runs, length).has_value();
+}

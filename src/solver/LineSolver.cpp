@@ -1,9 +1,14 @@
+// The exact line solver (LineSolver.h explains the two bit tables): a
+// line's known ends are split off, then the open part is solved 64
+// positions at a time.
+
 #include "solver/LineSolver.h"
 
 #include <algorithm>
 #include <bit>
 
 #include "core/Checked.h"
+#include "solver/Clues.h"
 
 namespace {
 
@@ -300,13 +305,9 @@ LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<CellState
 // The width of the band of starts of each run (free cells plus one); none
 // when the runs cannot fit in `length` cells or a run is not positive.
 std::optional<std::size_t> LineSolver::BandOf(std::span<const int32_t> runs, std::size_t length) {
-  std::size_t need = 0;
-  for (const int32_t run : runs) {
-    if (run <= 0) return std::nullopt;
-    need += static_cast<std::size_t>(run) + 1;
-    if (need > length + 1) return std::nullopt;
-  }
-  return length + 2 - need;
+  const std::optional<std::size_t> slack = LineSlack(runs, length);
+  if (!slack) return std::nullopt;
+  return *slack + 1;
 }
 
 LineOutcome LineSolver::SolveOpenPart(std::span<const int32_t> runs, std::span<CellState> line) {

@@ -1,3 +1,6 @@
+// DecideBySat: the clues encoded as clauses over the cells, and CaDiCaL
+// asked for a first and a second solution (Undecided when built without it).
+
 #include "solver/SatSolver.h"
 
 #ifdef VELMORA_HAVE_CADICAL
@@ -177,15 +180,15 @@ void LineEncoder::EncodeCell(const std::vector<RunBand>& bands, LinePlace place,
 }
 
 void LineEncoder::EncodeLine(std::span<const int32_t> runs, LinePlace place) {
+  // Runs that do not fit their line: no solution (the empty clause).
+  if (!RunsFitLine(runs, ToSize(place.Length))) {
+    Sat.add(0);
+    return;
+  }
   std::vector<RunBand> bands = BandsOf(runs, place.Length);
   for (RunBand& band : bands) {
-    // Runs that do not fit their line: no solution (the empty clause).
-    if (band.Latest < band.Earliest) {
-      Sat.add(0);
-      return;
-    }
     band.FirstVariable = NextVariable;
-    NextVariable += std::max(band.Latest - band.Earliest, 0);
+    NextVariable += band.Latest - band.Earliest;
   }
   EncodeOrder(bands);
   for (int32_t position = 0; position < place.Length; ++position) EncodeCell(bands, place, position);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <random>
 
 #include "puzzle/BuildClues.h"
 #include "settings/PageSettings.h"
+#include "support/ReferenceLineSolver.h"
 #include "support/Rng.h"
 
 namespace {
@@ -85,6 +88,53 @@ TEST(SolverCluesTest, SatisfiesCluesChecksEveryLine) {
       {1, 0, 1, 0, 1, 1, 0},
   };
   for (const auto& grid : wrong) EXPECT_FALSE(SatisfiesClues(clues, grid)) << testing::PrintToString(grid);
+}
+
+TEST(SolverCluesTest, LineSlackIsWhatThePackedRunsLeaveOver) {
+  struct Case {
+    RunList Runs;
+    std::size_t Length;
+    std::optional<std::size_t> Slack;
+  };
+  const Case cases[] = {
+      {{}, 0, 0},
+      {{}, 5, 5},
+      {{5}, 5, 0},
+      {{5}, 4, std::nullopt},
+      {{2, 2}, 5, 0},
+      {{2, 2}, 4, std::nullopt},
+      {{1, 1, 1}, 7, 2},
+      {{0}, 5, std::nullopt},  // a run must be positive
+      {{-1}, 5, std::nullopt},
+      {{3, 0, 1}, 9, std::nullopt},
+      {{std::numeric_limits<int32_t>::max()}, 10, std::nullopt},
+      {{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()}, 10, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LineSlack(c.Runs, c.Length), c.Slack) << ::testing::PrintToString(c.Runs) << " in " << c.Length;
+    EXPECT_EQ(RunsFitLine(c.Runs, c.Length), c.Slack.has_value());
+  }
+}
+
+// Every list of up to four runs of 1 to 4 cells, in lines of 0 to 14
+// cells: the runs fit exactly when an open line has a placement of them.
+TEST(SolverCluesTest, RunsFitWhenAnOpenLineHasAPlacement) {
+  std::vector<RunList> lists{{}};
+  for (std::size_t first = 0; first < lists.size(); ++first) {
+    if (lists[first].size() == 4) continue;
+    for (int32_t run = 1; run <= 4; ++run) {
+      RunList longer = lists[first];
+      longer.push_back(run);
+      lists.push_back(longer);
+    }
+  }
+  for (const RunList& runs : lists) {
+    for (std::size_t length = 0; length <= 14; ++length) {
+      std::vector<CellState> line(length, CellState::Unknown);
+      const bool placed = ReferenceSolveLine(runs, line) == LineOutcome::Consistent;
+      EXPECT_EQ(RunsFitLine(runs, length), placed) << ::testing::PrintToString(runs) << " in " << length;
+    }
+  }
 }
 
 }  // namespace
