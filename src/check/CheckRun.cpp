@@ -71,6 +71,12 @@ int SolveAndReport(const std::string& name, const PuzzleClues& clues, const Cell
   solveOptions.FindEitherCells = eitherTime > 0;
   solveOptions.EitherCellsBudget = seconds(eitherTime);
   solveOptions.Deadline = std::chrono::steady_clock::now() + seconds(options.TimeLimitSeconds);
+  // The picture is a solution already: a second one is looked for near it.
+  std::vector<uint8_t> pictureBits;
+  if (picture != nullptr) {
+    for (const int32_t value : picture->Values) pictureBits.push_back(value == 1 ? 1 : 0);
+    solveOptions.KnownSolution = pictureBits;
+  }
   solveOptions.OnVerdict = [&](const SolveResult& verdict) {
     if (picture != nullptr && verdict.Outcome == Verdict::Unique) ExpectThePicture(*picture, verdict);
     PrintOutput(FormatVerdictLine(name, clues.Width, clues.Height, verdict, options.TimeLimitSeconds));

@@ -219,6 +219,16 @@ struct Search {
   // The hand-over to the SAT solver (SatHandover.cpp).
   Verdict FinishWithSat(Verdict verdict);
 
+  // A second solution near the known one (NearPicture.cpp).
+  bool TakeKnownSolution();
+  bool FindSolutionNearFirst();
+  bool TryRegions(const std::vector<std::vector<int32_t>>& regions, std::span<const int32_t> openCells,
+                  std::size_t workEnd);
+  bool TryRegion(std::span<const int32_t> region, std::span<const int32_t> openCells);
+  void HoldOutside(std::span<const int32_t> region, std::span<const int32_t> openCells);
+  bool IsOtherSolution(const std::vector<uint8_t>& solution) const;
+  Verdict ReportNearSolution();
+
   // The puzzle and what the caller asked for (Solver.cpp).
   const PuzzleClues& Clues;
   const SolveOptions& Options;
@@ -289,6 +299,7 @@ struct Search {
   // The verdict and its report (Verdict.cpp; SatDecided, SatHandover.cpp).
   bool LineLogicAlone = false;
   bool SatDecided = false;
+  bool FoundNearKnown = false;  // NearPicture.cpp
   std::vector<uint8_t> First;   // the first solution found
   std::vector<uint8_t> Found;   // a solution other than First
   std::vector<uint8_t> Second;  // the first such solution, for the report
@@ -299,6 +310,10 @@ struct Search {
   // still to settle in the order to try them.
   std::vector<EitherStatus> Status;
   std::vector<int32_t> Pending;
+
+  // Looking near the known solution (NearPicture.cpp): by cell, 1 while
+  // the cell belongs to the region tried.
+  std::vector<uint8_t> InRegion;
 };
 
 }  // namespace puzzle_search

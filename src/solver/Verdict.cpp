@@ -34,6 +34,10 @@ Verdict Search::DecideVerdict() {
   // From here on the same lines come back in the same states: remember
   // short lines' results.
   if (std::min(Width, Height) <= static_cast<int32_t>(LineMemoTable::LongestLine)) Memo.Enable(Width * Height);
+  // A known solution: another one is looked for near it first, before
+  // probing at the root, whose work a drawing's local alternative never
+  // needs.
+  if (TakeKnownSolution() && FindSolutionNearFirst()) return ReportNearSolution();
   RootFilledCount.assign(Cells.size(), 0);
   RootEmptyCount.assign(Cells.size(), 0);
   bool rootConsistent = ProbeToFixpoint(0, 0, FirstRound::EveryCellFrontierFirst);
@@ -201,6 +205,7 @@ SolveResult Search::ResultOf(Verdict verdict) const {
   result.Outcome = verdict;
   result.LineLogicAlone = LineLogicAlone;
   result.SatDecided = SatDecided;
+  result.FoundNearKnown = FoundNearKnown && verdict == Verdict::NotUnique;
   result.SearchNodes = std::max<int64_t>(Nodes, 1);
   result.Probes = Probes;
   result.GuessDepth = MaxDepth;

@@ -1,0 +1,228 @@
+// A second solution near a known one (SolveOptions::KnownSolution, the
+// picture the clues came from). In a drawing the cells line logic leaves
+// open lie in small regions (a stroke that may shift by a cell, a small
+// loop that may turn over), and another solution, where there is one,
+// mostly changes a single region: the search for it with every other open
+// cell held to the picture is small, where the search of the whole grid
+// walks the open cells of every region at once. Regions are tried
+// smallest first, then regions that share a row or a column together. A
+// solution found is a whole grid, checked against every clue; a region
+// without an alternative proves nothing (another may need a change
+// elsewhere too), so only the whole search says unique.
+
+#include <algorithm>
+#include <numeric>
+
+#include "solver/SearchState.h"
+
+namespace puzzle_search {
+
+namespace {
+
+using Region = std::vector<int32_t>;
+
+// The work one try of a cell's other value may take inside a region. A
+// local alternative shows under line logic and a few guesses; a try that
+// needs more is left to the whole search.
+constexpr std::size_t NearTryBudget = std::size_t{1} << 18;
+
+// The work all regions together may take, and the share of the time left
+// to the deadline: a picture that is unique pays this much at most before
+// the whole search begins.
+constexpr std::size_t NearWorkBudget = std::size_t{1} << 27;
+constexpr int NearTimeShareDivisor = 4;
+
+bool Within(int32_t x, int32_t y, int32_t width, int32_t height) {
+  return x >= 0 && y >= 0 && x < width && y < height;
+}
+
+// The open cells reached from `start` through their 8 neighbours, each
+// labelled `id`.
+Region GrowRegion(std::span<const CellState> cells, int32_t width, int32_t height, int32_t start, int32_t id,
+                  std::vector<int32_t>& label) {
+  Region region;
+  std::vector<int32_t> stack{start};
+  label[ToSize(start)] = id;
+  while (!stack.empty()) {
+    const int32_t cell = stack.back();
+    stack.pop_back();
+    region.push_back(cell);
+    const int32_t x = cell % width;
+    const int32_t y = cell / width;
+    for (int32_t dy = -1; dy <= 1; ++dy) {
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        if (!Within(x + dx, y + dy, width, height)) continue;
+        const int32_t next = (y + dy) * width + x + dx;
+        if (cells[ToSize(next)] != CellState::Unknown || label[ToSize(next)] >= 0) continue;
+        label[ToSize(next)] = id;
+        stack.push_back(next);
+      }
+    }
+  }
+  std::sort(region.begin(), region.end());
+  return region;
+}
+
+void SortBySize(std::vector<Region>& regions) {
+  std::stable_sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.size() < b.size(); });
+}
+
+// The open cells in regions connected through their 8 neighbours, the
+// smallest first.
+std::vector<Region> OpenRegions(std::span<const CellState> cells, int32_t width, int32_t height) {
+  std::vector<int32_t> label(cells.size(), -1);
+  std::vector<Region> regions;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i] != CellState::Unknown || label[i] >= 0) continue;
+    const auto id = static_cast<int32_t>(regions.size());
+    regions.push_back(GrowRegion(cells, width, height, static_cast<int32_t>(i), id, label));
+  }
+  SortBySize(regions);
+  return regions;
+}
+
+int32_t RootOf(std::vector<int32_t>& parent, int32_t i) {
+  while (parent[ToSize(i)] != i) {
+    parent[ToSize(i)] = parent[ToSize(parent[ToSize(i)])];
+    i = parent[ToSize(i)];
+  }
+  return i;
+}
+
+// The regions that share a row or a column, joined (and the regions they
+// share lines with, in turn): the alternative of a drawing may change
+// several regions at once, each keeping the other's lines' runs. Only the
+// groups of two regions or more, the smallest first.
+std::vector<Region> RegionsJoinedByLines(const std::vector<Region>& regions, int32_t width, int32_t height) {
+  std::vector<int32_t> parent(regions.size());
+  std::iota(parent.begin(), parent.end(), 0);
+  std::vector<int32_t> lineOwner(ToSize(width + height), -1);
+  for (std::size_t r = 0; r < regions.size(); ++r) {
+    for (const int32_t cell : regions[r]) {
+      for (const int32_t line : {cell / width, height + cell % width}) {
+        int32_t& owner = lineOwner[ToSize(line)];
+        if (owner < 0) owner = static_cast<int32_t>(r);
+        parent[ToSize(RootOf(parent, static_cast<int32_t>(r)))] = RootOf(parent, owner);
+      }
+    }
+  }
+  std::vector<Region> groups(regions.size());
+  std::vector<int32_t> members(regions.size(), 0);
+  for (std::size_t r = 0; r < regions.size(); ++r) {
+    const std::size_t root = ToSize(RootOf(parent, static_cast<int32_t>(r)));
+    groups[root].insert(groups[root].end(), regions[r].begin(), regions[r].end());
+    ++members[root];
+  }
+  std::vector<Region> joined;
+  for (std::size_t r = 0; r < groups.size(); ++r) {
+    if (members[r] > 1) joined.push_back(std::move(groups[r]));
+  }
+  SortBySize(joined);
+  return joined;
+}
+
+}  // namespace
+
+// The known solution becomes the first one, when it is a solution.
+bool Search::TakeKnownSolution() {
+  const std::span<const uint8_t> known = Options.KnownSolution;
+  if (known.size() != Cells.size() || !SatisfiesClues(Clues, known)) return false;
+  First.assign(known.begin(), known.end());
+  return true;
+}
+
+bool Search::IsOtherSolution(const std::vector<uint8_t>& solution) const {
+  return solution.size() == First.size() && solution != First && SatisfiesClues(Clues, solution);
+}
+
+// Looks for a solution other than First that changes one region of the
+// open cells only, then one group of regions sharing lines, within
+// NearWorkBudget and a share of the time left. True when one is found (in
+// Found); the state is then as before, and so is the search's time.
+bool Search::FindSolutionNearFirst() {
+  const std::size_t handoverWork = HandoverWork;
+  HandoverWork = NoBudget;
+  CurrentGoal = Goal::OtherSolution;
+  if (Options.Deadline) Deadline = Clock::now() + (*Options.Deadline - Clock::now()) / NearTimeShareDivisor;
+  const std::size_t workEnd = Work > NoBudget - NearWorkBudget ? NoBudget : Work + NearWorkBudget;
+  InRegion.assign(Cells.size(), 0);
+  const std::vector<Region> regions = OpenRegions(Cells, Width, Height);
+  std::vector<int32_t> openCells;
+  for (const Region& region : regions) openCells.insert(openCells.end(), region.begin(), region.end());
+  bool found = TryRegions(regions, openCells, workEnd);
+  if (!found && regions.size() > 1) found = TryRegions(RegionsJoinedByLines(regions, Width, Height), openCells, workEnd);
+  // The share of the time ended only this job.
+  if (InterruptedBy == Interruption::Deadline) InterruptedBy = Interruption::None;
+  Deadline = Options.Deadline;
+  NextClockCheck = Work;
+  HandoverWork = handoverWork;
+  CurrentGoal = Goal::KeepGoing;
+  return found;
+}
+
+bool Search::TryRegions(const std::vector<Region>& regions, std::span<const int32_t> openCells, std::size_t workEnd) {
+  for (const Region& region : regions) {
+    if (Work >= workEnd || Interrupted()) return false;
+    if (TryRegion(region, openCells)) return true;
+  }
+  return false;
+}
+
+// Every open cell outside `region` set as in First. The lines without a
+// cell of the region then hold First's values only, which satisfy them:
+// only the region's lines need line logic.
+void Search::HoldOutside(std::span<const int32_t> region, std::span<const int32_t> openCells) {
+  for (const int32_t cell : region) InRegion[ToSize(cell)] = 1;
+  for (const int32_t cell : openCells) {
+    if (InRegion[ToSize(cell)] == 0 && Cell(cell) == CellState::Unknown) Assign(cell, StateOfBit(First[ToSize(cell)]));
+  }
+  for (const int32_t cell : region) InRegion[ToSize(cell)] = 0;
+  Dirty.Clear();
+  for (const int32_t cell : region) {
+    Dirty.Push(RowLine(cell));
+    Dirty.Push(ColumnLine(cell));
+  }
+}
+
+// A solution that differs from First inside `region` and nowhere else:
+// each cell of the region in turn gets its other value and a small search
+// looks for a solution so; a cell whose other value has none keeps First's
+// value for the cells after it. True when one is found (in Found, checked
+// against every clue); the state is left as it was.
+bool Search::TryRegion(std::span<const int32_t> region, std::span<const int32_t> openCells) {
+  const std::size_t mark = Trail.size();
+  HoldOutside(region, openCells);
+  bool found = false;
+  if (Propagate()) {
+    for (const int32_t cell : region) {
+      if (Cell(cell) != CellState::Unknown) continue;
+      const TryOutcome outcome = TryOtherValue(cell, NearTryBudget);
+      if (outcome == TryOutcome::Found && IsOtherSolution(Found)) {
+        found = true;
+        break;
+      }
+      if (outcome == TryOutcome::Deadline) break;
+      if (outcome != TryOutcome::Impossible) continue;
+      Assign(cell, StateOfBit(First[ToSize(cell)]));
+      if (!Propagate()) break;
+    }
+  }
+  Dirty.Clear();
+  UndoTo(mark);
+  Done = false;
+  return found;
+}
+
+// The verdict from a solution found near First: the open cells are listed
+// for the cells that go either way as after the whole search.
+Verdict Search::ReportNearSolution() {
+  FoundNearKnown = true;
+  RootFilledCount.assign(Cells.size(), 0);
+  RootEmptyCount.assign(Cells.size(), 0);
+  CurrentGoal = Goal::OtherSolution;
+  ListOpenCells();
+  NoteSolution(Found);
+  return Verdict::NotUnique;
+}
+
+}  // namespace puzzle_search
