@@ -11,6 +11,9 @@ a folder, as 1-bit BMP files (black filled, white empty):
   random-200.bmp               200 x 200, every cell filled with chance 1/2
   dotted-2000.bmp              2000 x 2000, empty but for one dotted row and
                                a 2 x 2 checker
+  random-30-01.bmp ... -40     30 x 30, every cell filled with chance 1/2:
+                               the search's hardest size, for the verdicts
+                               and time beside the clues alone
 
 Every picture comes from a fixed seed, so each run writes the same files.
 """
@@ -59,11 +62,10 @@ def wave(rows, x0, y0, length, height, turns):
 
 
 def drawing(size, seed):
-    """Rings, slanted lines and waves, about one shape per 25 pixels of side
-    in each direction's share of the picture."""
+    """Rings, slanted lines and waves, one shape per 20 pixels of side."""
     rng = random.Random(seed)
     rows = blank(size)
-    shapes = max(4, (size // 25) ** 2 // 2)
+    shapes = max(4, size // 20)
     for _ in range(shapes):
         kind = rng.randrange(3)
         x, y = rng.randrange(size), rng.randrange(size)
@@ -115,6 +117,8 @@ def main():
         "random-200.bmp": random_grid(200, 11),
         "dotted-2000.bmp": dotted(2000),
     }
+    for k in range(1, 41):
+        pictures["random-30-%02d.bmp" % k] = random_grid(30, 1000 + k)
     for name, rows in pictures.items():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(bmp.picture(1, rows, PALETTE))

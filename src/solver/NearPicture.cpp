@@ -11,6 +11,10 @@
 // elsewhere too), so only the whole search says unique.
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <tuple>
 #include <numeric>
 
 #include "solver/SearchState.h"
@@ -29,8 +33,19 @@ constexpr std::size_t NearTryBudget = std::size_t{1} << 18;
 // The work all regions together may take, and the share of the time left
 // to the deadline: a picture that is unique pays this much at most before
 // the whole search begins.
-constexpr std::size_t NearWorkBudget = std::size_t{1} << 27;
+constexpr std::size_t NearWorkBudget = std::size_t{1} << 31;
 constexpr int NearTimeShareDivisor = 4;
+
+// Regions larger than this are searched in windows instead: on a 400 x 400
+// drawing whose 8 regions hold 108000 open cells (the largest 33654), 268
+// of the first 348 tries ran out of NearTryBudget, and 2^27 work units
+// went by without an answer.
+constexpr std::size_t LargestWholeRegion = 1024;
+
+// The sides of the windows, in cells, smallest first; windows overlap by
+// half a side, so that every change that spans at most half a side lies
+// inside one of them.
+constexpr std::array<int32_t, 4> WindowSides{12, 24, 48, 96};
 
 bool Within(int32_t x, int32_t y, int32_t width, int32_t height) {
   return x >= 0 && y >= 0 && x < width && y < height;
@@ -140,6 +155,11 @@ bool Search::IsOtherSolution(const std::vector<uint8_t>& solution) const {
 // NearWorkBudget and a share of the time left. True when one is found (in
 // Found); the state is then as before, and so is the search's time.
 bool Search::FindSolutionNearFirst() {
+  // The counts the verdict line reports measure the puzzle's search; a
+  // look that finds nothing leaves them as they were.
+  const int64_t nodes = Nodes;
+  const int64_t probes = Probes;
+  const int32_t maxDepth = MaxDepth;
   const std::size_t handoverWork = HandoverWork;
   HandoverWork = NoBudget;
   CurrentGoal = Goal::OtherSolution;
@@ -149,7 +169,15 @@ bool Search::FindSolutionNearFirst() {
   const std::vector<Region> regions = OpenRegions(Cells, Width, Height);
   std::vector<int32_t> openCells;
   for (const Region& region : regions) openCells.insert(openCells.end(), region.begin(), region.end());
-  bool found = TryRegions(regions, openCells, workEnd);
+  std::vector<Region> smallRegions;
+  for (const Region& region : regions) {
+    if (region.size() <= LargestWholeRegion) smallRegions.push_back(region);
+  }
+  bool found = TryRegions(smallRegions, openCells, workEnd);
+  for (const int32_t side : WindowSides) {
+    if (found || Work >= workEnd || Interrupted()) break;
+    found = TryWindows(openCells, side, workEnd);
+  }
   if (!found && regions.size() > 1) found = TryRegions(RegionsJoinedByLines(regions, Width, Height), openCells, workEnd);
   // The share of the time ended only this job.
   if (InterruptedBy == Interruption::Deadline) InterruptedBy = Interruption::None;
@@ -157,13 +185,14 @@ bool Search::FindSolutionNearFirst() {
   NextClockCheck = Work;
   HandoverWork = handoverWork;
   CurrentGoal = Goal::KeepGoing;
+  if (!found) std::tie(Nodes, Probes, MaxDepth) = std::tie(nodes, probes, maxDepth);
   return found;
 }
 
 bool Search::TryRegions(const std::vector<Region>& regions, std::span<const int32_t> openCells, std::size_t workEnd) {
   for (const Region& region : regions) {
     if (Work >= workEnd || Interrupted()) return false;
-    if (TryRegion(region, openCells)) return true;
+    if (TryRegion(region, openCells, workEnd)) return true;
   }
   return false;
 }
@@ -189,26 +218,89 @@ void Search::HoldOutside(std::span<const int32_t> region, std::span<const int32_
 // looks for a solution so; a cell whose other value has none keeps First's
 // value for the cells after it. True when one is found (in Found, checked
 // against every clue); the state is left as it was.
-bool Search::TryRegion(std::span<const int32_t> region, std::span<const int32_t> openCells) {
+bool Search::TryRegion(std::span<const int32_t> region, std::span<const int32_t> openCells, std::size_t workEnd) {
   const std::size_t mark = Trail.size();
   HoldOutside(region, openCells);
-  bool found = false;
-  if (Propagate()) {
-    for (const int32_t cell : region) {
-      if (Cell(cell) != CellState::Unknown) continue;
-      const TryOutcome outcome = TryOtherValue(cell, NearTryBudget);
-      if (outcome == TryOutcome::Found && IsOtherSolution(Found)) {
-        found = true;
-        break;
-      }
-      if (outcome == TryOutcome::Deadline) break;
-      if (outcome != TryOutcome::Impossible) continue;
-      Assign(cell, StateOfBit(First[ToSize(cell)]));
-      if (!Propagate()) break;
-    }
-  }
+  const bool found = SearchOpenedCells(region, workEnd);
   Dirty.Clear();
   UndoTo(mark);
+  Done = false;
+  return found;
+}
+
+// A solution that differs from First among the `opened` cells and nowhere
+// else, every other cell set: each opened cell in turn gets its other
+// value and a small search looks for a solution so; a cell whose other
+// value has none keeps First's value for the cells after it. True when
+// one is found (in Found, checked against every clue). The caller undoes.
+bool Search::SearchOpenedCells(std::span<const int32_t> opened, std::size_t workEnd) {
+  if (!Propagate()) return false;
+  for (const int32_t cell : opened) {
+    if (Work >= workEnd) return false;
+    if (Cell(cell) != CellState::Unknown) continue;
+    const TryOutcome outcome = TryOtherValue(cell, NearTryBudget);
+    if (outcome == TryOutcome::Found && IsOtherSolution(Found)) return true;
+    if (outcome == TryOutcome::Deadline) return false;
+    if (outcome != TryOutcome::Impossible) continue;
+    Assign(cell, StateOfBit(First[ToSize(cell)]));
+    if (!Propagate()) return false;
+  }
+  return false;
+}
+
+// Windows of `side` × `side` cells, overlapping by half a side: every open
+// cell is held to First, and each window's open cells are opened in turn
+// and searched (a region too large to search whole mostly hides a change
+// of a few cells). True when a solution other than First is found.
+bool Search::TryWindows(std::span<const int32_t> openCells, int32_t side, std::size_t workEnd) {
+  const int32_t half = side / 2;
+  const int32_t tilesAcross = (Width + half - 1) / half;
+  // The open cells by tile of half a side, and the windows (by their top
+  // left tile) that hold any.
+  std::map<int32_t, Region> tiles;
+  std::set<int32_t> windows;
+  for (const int32_t cell : openCells) {
+    const int32_t tx = cell % Width / half;
+    const int32_t ty = cell / Width / half;
+    tiles[ty * tilesAcross + tx].push_back(cell);
+    for (const int32_t wy : {ty - 1, ty}) {
+      for (const int32_t wx : {tx - 1, tx}) {
+        if (wx >= 0 && wy >= 0) windows.insert(wy * tilesAcross + wx);
+      }
+    }
+  }
+  const std::size_t mark = Trail.size();
+  for (const int32_t cell : openCells) Assign(cell, StateOfBit(First[ToSize(cell)]));
+  Dirty.Clear();
+  const std::size_t heldMark = Trail.size();
+  bool found = false;
+  Region window;
+  for (const int32_t corner : windows) {
+    if (Work >= workEnd || Interrupted()) break;
+    window.clear();
+    const int32_t wx = corner % tilesAcross;
+    const int32_t wy = corner / tilesAcross;
+    for (const int32_t tx : {wx, wx + 1}) {
+      if (tx == tilesAcross) continue;
+      for (const int32_t ty : {wy, wy + 1}) {
+        const auto cells = tiles.find(ty * tilesAcross + tx);
+        if (cells != tiles.end()) window.insert(window.end(), cells->second.begin(), cells->second.end());
+      }
+    }
+    found = !window.empty() && TryWindow(window, heldMark, workEnd);
+    if (found) break;
+  }
+  UndoTo(mark);
+  return found;
+}
+
+// One window: its cells opened, searched, and set back to First.
+bool Search::TryWindow(std::span<const int32_t> window, std::size_t heldMark, std::size_t workEnd) {
+  for (const int32_t cell : window) OpenForAWhile(cell);
+  const bool found = SearchOpenedCells(window, workEnd);
+  Dirty.Clear();
+  UndoTo(heldMark);
+  for (const int32_t cell : window) SetBack(cell, StateOfBit(First[ToSize(cell)]));
   Done = false;
   return found;
 }
@@ -217,8 +309,9 @@ bool Search::TryRegion(std::span<const int32_t> region, std::span<const int32_t>
 // for the cells that go either way as after the whole search.
 Verdict Search::ReportNearSolution() {
   FoundNearKnown = true;
-  RootFilledCount.assign(Cells.size(), 0);
-  RootEmptyCount.assign(Cells.size(), 0);
+  // Before probing at the root no cell has its counts.
+  RootFilledCount.resize(Cells.size(), 0);
+  RootEmptyCount.resize(Cells.size(), 0);
   CurrentGoal = Goal::OtherSolution;
   ListOpenCells();
   NoteSolution(Found);

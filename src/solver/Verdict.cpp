@@ -37,12 +37,19 @@ Verdict Search::DecideVerdict() {
   // A known solution: another one is looked for near it first, before
   // probing at the root, whose work a drawing's local alternative never
   // needs.
-  if (TakeKnownSolution() && FindSolutionNearFirst()) return ReportNearSolution();
+  FirstIsKnown = TakeKnownSolution();
+  if (FirstIsKnown && FindSolutionNearFirst()) return ReportNearSolution();
   RootFilledCount.assign(Cells.size(), 0);
   RootEmptyCount.assign(Cells.size(), 0);
   bool rootConsistent = ProbeToFixpoint(0, 0, FirstRound::EveryCellFrontierFirst);
   RootWork = Work;
   rootConsistent = rootConsistent && ProbeLinesAtRoot();
+  // Probing leaves fewer and smaller regions open: another look near the
+  // known solution.
+  if (FirstIsKnown && rootConsistent && Found.empty() && UnknownCount > 0 && !Interrupted() &&
+      FindSolutionNearFirst()) {
+    return ReportNearSolution();
+  }
   SearchStartWork = Work;
   if (Interrupted()) return Verdict::Undecided;
   if (Found.empty()) {
