@@ -14,6 +14,8 @@ a folder, as 1-bit BMP files (black filled, white empty):
   random-30-01.bmp ... -40     30 x 30, every cell filled with chance 1/2:
                                the search's hardest size, for the verdicts
                                and time beside the clues alone
+  dense-30-01.bmp ... -20      30 x 30, filled with chance 0.6: mostly
+                               unique, some only after a long search
 
 Every picture comes from a fixed seed, so each run writes the same files.
 """
@@ -96,6 +98,11 @@ def random_grid(size, seed):
     return [[rng.randrange(2) for _ in range(size)] for _ in range(size)]
 
 
+def dense_grid(size, seed, filled):
+    rng = random.Random(seed)
+    return [[1 if rng.random() < filled else 0 for _ in range(size)] for _ in range(size)]
+
+
 def dotted(size):
     """One dotted row (every other cell) and a 2 x 2 checker far from it."""
     rows = blank(size)
@@ -119,6 +126,8 @@ def main():
     }
     for k in range(1, 41):
         pictures["random-30-%02d.bmp" % k] = random_grid(30, 1000 + k)
+    for k in range(1, 21):
+        pictures["dense-30-%02d.bmp" % k] = dense_grid(30, 2000 + k, 0.6)
     for name, rows in pictures.items():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(bmp.picture(1, rows, PALETTE))

@@ -25,22 +25,29 @@ namespace {
 
 using Region = std::vector<int32_t>;
 
-// The work one try of a cell's other value may take inside a region. A
-// local alternative shows under line logic and a few guesses; a try that
-// needs more is left to the whole search.
-constexpr std::size_t NearTryBudget = std::size_t{1} << 18;
+// The work one try of a cell's other value may take inside a region or a
+// window. A local alternative shows under line logic and a few guesses; a
+// try that needs more is left to the whole search. Measured on the
+// pictures of docs/benchmarks.md ("Pictures people draw"): 2^18 spent up
+// to 0.9 s on random 30 x 30 pictures that the whole search settles in
+// 0.05 s, 2^14 found the 400 x 400 drawing's alternative later (0.95 s
+// against 0.6 s); 2^16 lies between.
+constexpr std::size_t NearTryBudget = std::size_t{1} << 16;
 
-// The work all regions together may take, and the share of the time left
-// to the deadline: a picture that is unique pays this much at most before
-// the whole search begins.
+// The work all regions and windows together may take, and the share of
+// the time left to the deadline: a picture that is unique pays this much
+// at most before the whole search begins. On long sparse lines a work unit
+// is cheap: 2^27 units went by in 0.05 s on the 400 x 400 drawing, whose
+// alternative the windows of 48 cells found after 2^29.
 constexpr std::size_t NearWorkBudget = std::size_t{1} << 31;
 constexpr int NearTimeShareDivisor = 4;
 
-// Regions larger than this are searched in windows instead: on a 400 x 400
-// drawing whose 8 regions hold 108000 open cells (the largest 33654), 268
-// of the first 348 tries ran out of NearTryBudget, and 2^27 work units
-// went by without an answer.
-constexpr std::size_t LargestWholeRegion = 1024;
+// Regions larger than this are searched in windows only: on the 400 x 400
+// drawing, whose 8 regions hold 108000 open cells (the largest 33654),
+// 268 of the first 348 tries of a whole region ran out of budget, and on
+// random 30 x 30 pictures one region of some hundred cells took up to
+// 0.9 s where the windows take milliseconds.
+constexpr std::size_t LargestWholeRegion = 64;
 
 // The sides of the windows, in cells, smallest first; windows overlap by
 // half a side, so that every change that spans at most half a side lies
