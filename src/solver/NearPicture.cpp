@@ -1,21 +1,22 @@
 // A second solution near a known one (SolveOptions::KnownSolution, the
-// picture the clues came from). In a drawing the cells line logic leaves
-// open lie in small regions (a stroke that may shift by a cell, a small
-// loop that may turn over), and another solution, where there is one,
-// mostly changes a single region: the search for it with every other open
-// cell held to the picture is small, where the search of the whole grid
-// walks the open cells of every region at once. Regions are tried
-// smallest first, then regions that share a row or a column together. A
-// solution found is a whole grid, checked against every clue; a region
-// without an alternative proves nothing (another may need a change
-// elsewhere too), so only the whole search says unique.
+// picture the clues came from). In a drawing another solution, where there
+// is one, mostly differs from the picture in a few neighbouring cells (a
+// stroke that may shift by a cell, a small loop that may turn over): the
+// search for it with every other open cell held to the picture is small,
+// where the search of the whole grid walks every open cell at once. So the
+// cells line logic leaves open are tried in small regions (connected
+// through their 8 neighbours), then in windows of growing size, then in
+// groups of regions that share a row or a column. A solution found is a
+// whole grid, checked against every clue; a region or window without one
+// proves nothing (another solution may need changes elsewhere too), so
+// only the whole search says unique.
 
 #include <algorithm>
 #include <array>
 #include <map>
+#include <numeric>
 #include <set>
 #include <tuple>
-#include <numeric>
 
 #include "solver/SearchState.h"
 
@@ -157,13 +158,12 @@ bool Search::IsOtherSolution(const std::vector<uint8_t>& solution) const {
   return solution.size() == First.size() && solution != First && SatisfiesClues(Clues, solution);
 }
 
-// Looks for a solution other than First that changes one region of the
-// open cells only, then one group of regions sharing lines, within
+// Looks for a solution other than First near it (LookNearFirst), within
 // NearWorkBudget and a share of the time left. True when one is found (in
-// Found); the state is then as before, and so is the search's time.
+// Found). The cells are left as they were, and so are the deadline and,
+// when nothing is found, the counts the verdict line reports (they
+// measure the puzzle's own search).
 bool Search::FindSolutionNearFirst() {
-  // The counts the verdict line reports measure the puzzle's search; a
-  // look that finds nothing leaves them as they were.
   const int64_t nodes = Nodes;
   const int64_t probes = Probes;
   const int32_t maxDepth = MaxDepth;
@@ -171,22 +171,9 @@ bool Search::FindSolutionNearFirst() {
   HandoverWork = NoBudget;
   CurrentGoal = Goal::OtherSolution;
   if (Options.Deadline) Deadline = Clock::now() + (*Options.Deadline - Clock::now()) / NearTimeShareDivisor;
-  const std::size_t workEnd = Work > NoBudget - NearWorkBudget ? NoBudget : Work + NearWorkBudget;
-  InRegion.assign(Cells.size(), 0);
-  const std::vector<Region> regions = OpenRegions(Cells, Width, Height);
-  std::vector<int32_t> openCells;
-  for (const Region& region : regions) openCells.insert(openCells.end(), region.begin(), region.end());
-  std::vector<Region> smallRegions;
-  for (const Region& region : regions) {
-    if (region.size() <= LargestWholeRegion) smallRegions.push_back(region);
-  }
-  bool found = TryRegions(smallRegions, openCells, workEnd);
-  for (const int32_t side : WindowSides) {
-    if (found || Work >= workEnd || Interrupted()) break;
-    found = TryWindows(openCells, side, workEnd);
-  }
-  if (!found && regions.size() > 1) found = TryRegions(RegionsJoinedByLines(regions, Width, Height), openCells, workEnd);
-  // The share of the time ended only this job.
+  const bool found = LookNearFirst(Work > NoBudget - NearWorkBudget ? NoBudget : Work + NearWorkBudget);
+  // The share of the time ended only this job; the deadline itself is
+  // seen at the next look at the clock.
   if (InterruptedBy == Interruption::Deadline) InterruptedBy = Interruption::None;
   Deadline = Options.Deadline;
   NextClockCheck = Work;
@@ -194,6 +181,27 @@ bool Search::FindSolutionNearFirst() {
   CurrentGoal = Goal::KeepGoing;
   if (!found) std::tie(Nodes, Probes, MaxDepth) = std::tie(nodes, probes, maxDepth);
   return found;
+}
+
+// A solution other than First that changes one small region of the open
+// cells only, then one window of them, the smallest windows first, then
+// one group of regions sharing lines; until `workEnd`.
+bool Search::LookNearFirst(std::size_t workEnd) {
+  InRegion.assign(Cells.size(), 0);
+  const std::vector<Region> regions = OpenRegions(Cells, Width, Height);
+  std::vector<int32_t> openCells;
+  std::vector<Region> smallRegions;
+  for (const Region& region : regions) {
+    openCells.insert(openCells.end(), region.begin(), region.end());
+    if (region.size() <= LargestWholeRegion) smallRegions.push_back(region);
+  }
+  bool found = TryRegions(smallRegions, openCells, workEnd);
+  for (const int32_t side : WindowSides) {
+    if (found || Work >= workEnd || Interrupted()) break;
+    found = TryWindows(openCells, side, workEnd);
+  }
+  if (found || regions.size() < 2) return found;
+  return TryRegions(RegionsJoinedByLines(regions, Width, Height), openCells, workEnd);
 }
 
 bool Search::TryRegions(const std::vector<Region>& regions, std::span<const int32_t> openCells, std::size_t workEnd) {

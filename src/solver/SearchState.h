@@ -236,6 +236,7 @@ struct Search {
   // A second solution near the known one (NearPicture.cpp).
   bool TakeKnownSolution();
   bool FindSolutionNearFirst();
+  bool LookNearFirst(std::size_t workEnd);
   bool TryRegions(const std::vector<std::vector<int32_t>>& regions, std::span<const int32_t> openCells,
                   std::size_t workEnd);
   bool TryRegion(std::span<const int32_t> region, std::span<const int32_t> openCells, std::size_t workEnd);
