@@ -272,7 +272,8 @@ bool LineEncoder::LineSettled(std::span<const int32_t> runs, LinePlace place) co
   std::vector<int32_t> found;
   int32_t run = 0;
   for (int32_t position = 0; position <= place.Length; ++position) {
-    const CellState state = position < place.Length ? Known[ToSize(CellVariable(place, position) - 1)] : CellState::Empty;
+    const CellState state =
+        position < place.Length ? Known[ToSize(CellVariable(place, position) - 1)] : CellState::Empty;
     if (state == CellState::Unknown) return false;
     if (state == CellState::Filled) ++run;
     if (state == CellState::Empty && run > 0) found.push_back(std::exchange(run, 0));
