@@ -363,12 +363,21 @@ void ExcludeSolution(CaDiCaL::Solver& sat, const std::vector<uint8_t>& solution)
 
 bool SatSolverBuiltIn() { return true; }
 
+namespace {
+
+bool HasCellsAndFewerVariablesThan(const PuzzleClues& clues, int64_t maxVariables) {
+  return int64_t{clues.Width} * clues.Height > 0 && VariableBound(clues) <= maxVariables;
+}
+
+}  // namespace
+
 bool SatSolverCanTake(const PuzzleClues& clues) {
-  return int64_t{clues.Width} * clues.Height > 0 && VariableBound(clues) <= SatMaxVariables;
+  constexpr int64_t maxVariables = std::min(SatMaxVariables, SatMaxEncodingBytes / SatBytesPerVariableAllTold);
+  return HasCellsAndFewerVariablesThan(clues, maxVariables);
 }
 
 SatEncodingSize SatEncodingSizeOf(const PuzzleClues& clues, const SatOptions& options) {
-  if (!SatSolverCanTake(clues)) return {0, 0, false};
+  if (!HasCellsAndFewerVariablesThan(clues, SatMaxVariables)) return {0, 0, false};
   return EncodePuzzle(nullptr, clues, KnownOf(clues, options), options.Deadline);
 }
 

@@ -76,8 +76,16 @@ inline constexpr int64_t SatEncodingBytes(const SatEncodingSize& size) {
 // stays bounded.
 inline constexpr int64_t SatMaxEncodingBytes = int64_t{256} << 20;
 
+// The memory of an encoding all told, a variable with its share of the
+// clauses: about 380 bytes (800 MB for the 2.1 million variables and 5.2
+// million clauses of that random 200 x 200 clue file).
+inline constexpr int64_t SatBytesPerVariableAllTold = 380;
+
 // Whether DecideBySat can take `clues`: the SAT solver is built in and the
-// encoding stays within SatMaxVariables.
+// encoding, bounded from the clues alone (no cell known yet), stays within
+// SatMaxVariables and SatMaxEncodingBytes. The search hands over only such
+// a puzzle; a larger one it keeps to its deadline, rather than stopping for
+// a hand-over that would then refuse it.
 bool SatSolverCanTake(const PuzzleClues& clues);
 
 // The verdict on `clues` by the SAT solver. The clues must give a line

@@ -285,8 +285,13 @@ TEST_F(SatSolverTest, AnEncodingPastTheMemoryBoundIsNeverBuilt) {
   EXPECT_TRUE(size.Complete);
   EXPECT_GT(SatEncodingBytes(size), SatMaxEncodingBytes);
   EXPECT_EQ(DecideBySat(clues).Outcome, Verdict::Undecided);
+  // The search never stops for a hand-over that would be refused: the
+  // bound from the clues alone keeps it from handing over.
+  EXPECT_FALSE(SatSolverCanTake(clues));
   // A 40 x 40 one is well within it.
-  EXPECT_LT(SatEncodingBytes(SatEncodingSizeOf(CluesOf(40, 40, RandomPicture(rng, 40, 40)))), SatMaxEncodingBytes / 20);
+  const PuzzleClues small = CluesOf(40, 40, RandomPicture(rng, 40, 40));
+  EXPECT_LT(SatEncodingBytes(SatEncodingSizeOf(small)), SatMaxEncodingBytes / 20);
+  EXPECT_TRUE(SatSolverCanTake(small));
 }
 
 }  // namespace
