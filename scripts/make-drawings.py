@@ -114,7 +114,12 @@ def dotted(size):
 
 
 def main():
+    if len(sys.argv) != 2 or sys.argv[1] in ("-h", "--help"):
+        print(__doc__.strip())
+        sys.exit(0 if len(sys.argv) == 2 else 2)
     folder = sys.argv[1]
+    if folder.startswith("-"):
+        sys.exit("make-drawings.py: %s is not a folder name; --help says how to use it" % folder)
     os.makedirs(folder, exist_ok=True)
     pictures = {
         "drawing-100.bmp": drawing(100, 100),
