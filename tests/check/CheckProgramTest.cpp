@@ -227,7 +227,8 @@ TEST_F(CheckProgramTest, HelpAndBadCommandLines) {
   const ProgramRun help = Run({"--help"});
   EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_EQ(help.StandardOutput.rfind("Usage: velmora-check [--time-limit SECONDS] [--either-time SECONDS] [--non]\n"
-                                      "                     [--repair [--line]] PICTURE.bmp|PUZZLE.non|PUZZLE.xml...\n",
+                                      "                     [--repair [--line]] [-j N]\n"
+                                      "                     PICTURE.bmp|PUZZLE.non|PUZZLE.xml...\n",
                                       0),
             0u);
   EXPECT_NE(help.StandardOutput.find("--either-time SECONDS"), std::string::npos);
