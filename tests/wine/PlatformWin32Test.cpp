@@ -595,12 +595,12 @@ void TestIsSameFile() {
   // The identity velmora-check's batch compares: the file's, and a
   // folder's named as FOLDER\. or FOLDER/. (which names it whatever its form).
   FileIdentity a, b;
-  Check(FindFileIdentity(self, a) && FindFileIdentity(U16(folder + L"\SELF.HTML"), b) && a == b,
+  Check(FindFileIdentity(self, a) && FindFileIdentity(U16(folder + L"\\SELF.HTML"), b) && a == b,
         "one identity whatever the letter case");
-  Check(FindFileIdentity(U16(folder + L"\other.html"), b) && !(a == b), "two files have two identities");
-  Check(FindFileIdentity(U16(folder + L"\."), a) && FindFileIdentity(U16(folder + L"/."), b) && a == b,
+  Check(FindFileIdentity(U16(folder + L"\\other.html"), b) && !(a == b), "two files have two identities");
+  Check(FindFileIdentity(U16(folder + L"\\."), a) && FindFileIdentity(U16(folder + L"/."), b) && a == b,
         "a folder's identity through \".\"");
-  Check(!FindFileIdentity(U16(folder + L"\missing.html"), a), "a missing file has no identity");
+  Check(!FindFileIdentity(U16(folder + L"\\missing.html"), a), "a missing file has no identity");
 }
 
 }  // namespace
