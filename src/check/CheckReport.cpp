@@ -18,34 +18,34 @@ namespace {
 
 thread_local OutputRecord* CurrentRecord = nullptr;
 
-void WritePiece(const OutputPiece& piece) {
-  if (piece.ToStandardError) {
+void Write(bool toStandardError, const std::string& text) {
+  if (toStandardError) {
     // Standard output first, so that the two streams keep their order.
     std::fflush(stdout);
-    std::fwrite(piece.Text.data(), 1, piece.Text.size(), stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
   } else {
-    std::fwrite(piece.Text.data(), 1, piece.Text.size(), stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
   }
 }
 
-// Prints `piece` now or keeps it in the thread's record for later.
-void Print(OutputPiece piece) {
+// Prints `text` now, or keeps a copy in the thread's record for later.
+void Print(bool toStandardError, const std::string& text) {
   OutputRecord* record = CurrentRecord;
   if (record == nullptr) {
-    WritePiece(piece);
+    Write(toStandardError, text);
     return;
   }
   const std::lock_guard<std::mutex> hold(record->Lock);
   if (record->PassThrough) {
-    WritePiece(piece);
+    Write(toStandardError, text);
   } else {
-    record->Pieces.push_back(std::move(piece));
+    record->Pieces.push_back({toStandardError, text});
   }
 }
 
 }  // namespace
 
-void PrintOutput(const std::string& text) { Print({false, text}); }
+void PrintOutput(const std::string& text) { Print(false, text); }
 
 void FlushOutput() {
   OutputRecord* record = CurrentRecord;
@@ -62,7 +62,7 @@ void SetOutputRecord(OutputRecord* record) { CurrentRecord = record; }
 void ReleaseOutputRecord(OutputRecord& record) {
   const std::lock_guard<std::mutex> hold(record.Lock);
   if (record.PassThrough) return;
-  for (const OutputPiece& piece : record.Pieces) WritePiece(piece);
+  for (const OutputPiece& piece : record.Pieces) Write(piece.ToStandardError, piece.Text);
   std::fflush(stdout);
   record.Pieces.clear();
   record.Pieces.shrink_to_fit();
@@ -82,7 +82,7 @@ void PrintCheckError(const std::string& text) {
     }
   }
   line += '\n';
-  Print({true, std::move(line)});
+  Print(true, line);
 }
 
 void PrintFileError(const std::string& name, const std::string& what) { PrintCheckError(ShownName(name) + ": " + what); }
