@@ -18,6 +18,7 @@ machine.
 import argparse
 import os
 import random
+import resource
 import statistics
 import subprocess
 import sys
@@ -70,13 +71,25 @@ def make_batch(folder, count, seed):
     return names
 
 
+def verdict_lines(output):
+    """The verdict lines of velmora-check's output, in order."""
+    return [line for line in output.decode(errors="replace").splitlines() if not line.startswith("  ")]
+
+
+def cpu_seconds():
+    """The processor time of every ended child so far, user and system."""
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def run_once(program, folder, names, jobs):
     before = os.getloadavg()[0]
+    cpu = cpu_seconds()
     start = time.monotonic()
     run = subprocess.run([program, "-j", str(jobs)] + names, cwd=folder, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE)
     seconds = time.monotonic() - start
-    return seconds, before, os.getloadavg()[0], run.stdout
+    return seconds, cpu_seconds() - cpu, before, os.getloadavg()[0], run.stdout
 
 
 def main():
@@ -94,19 +107,21 @@ def main():
         outputs = {}
         for run in range(options.runs):
             for jobs in options.jobs:
-                seconds, before, after, output = run_once(program, folder, names, jobs)
+                seconds, cpu, before, after, output = run_once(program, folder, names, jobs)
                 times[jobs].append(seconds)
                 outputs.setdefault(jobs, output)
-                print("run %d  -j %-3d %7.2f s   load %.2f -> %.2f" % (run + 1, jobs, seconds, before, after))
-        verdicts = outputs[options.jobs[0]].decode(errors="replace").splitlines()
+                print("run %d  -j %-3d %7.2f s  (processor %6.2f s)  load %.2f -> %.2f" %
+                      (run + 1, jobs, seconds, cpu, before, after))
+        verdicts = {jobs: verdict_lines(output) for jobs, output in outputs.items()}
         kinds = {}
-        for line in verdicts:
-            if not line.startswith("  "):
-                kind = line.split(": ", 2)[-1].split(",")[0].split(";")[0]
-                kinds[kind] = kinds.get(kind, 0) + 1
+        for line in verdicts[options.jobs[0]]:
+            kind = line.split(": ", 2)[-1].split(",")[0].split(";")[0]
+            kinds[kind] = kinds.get(kind, 0) + 1
         print("%d pictures: %s" % (options.count, ", ".join("%d %s" % (n, k) for k, n in sorted(kinds.items()))))
-        same = all(output == outputs[options.jobs[0]] for output in outputs.values())
-        print("the same output with every -j: %s" % ("yes" if same else "NO"))
+        # The grids of cells that go either way are cut off by their time
+        # (--either-time), so they may differ from run to run, whatever -j.
+        same = all(lines == verdicts[options.jobs[0]] for lines in verdicts.values())
+        print("the same verdicts in the same order with every -j: %s" % ("yes" if same else "NO"))
         base = statistics.median(times[options.jobs[0]])
         for jobs in options.jobs:
             median = statistics.median(times[jobs])
