@@ -24,23 +24,19 @@ struct BatchFile {
 };
 
 struct Batch {
-  Batch(std::size_t count, const std::vector<std::vector<std::size_t>>& waitFor,
-        const std::function<int(std::size_t)>& check)
-      : Files(count), WaitFor(waitFor), Check(check) {}
-
+  const std::vector<std::vector<std::size_t>>* WaitFor = nullptr;
+  const std::function<int(std::size_t)>* Check = nullptr;
   std::mutex Lock;  // over everything below but what each file's check does
   std::condition_variable FileDone;
   std::vector<BatchFile> Files;
   std::size_t FirstNotStarted = 0;
   std::size_t FirstNotPrinted = 0;
-  const std::vector<std::vector<std::size_t>>& WaitFor;
-  const std::function<int(std::size_t)>& Check;
 };
 
 bool MayStart(const Batch& batch, std::size_t file) {
-  if (file >= batch.WaitFor.size()) return true;
-  const auto done = [&](std::size_t earlier) { return batch.Files[earlier].Done; };
-  return std::all_of(batch.WaitFor[file].begin(), batch.WaitFor[file].end(), done);
+  if (file >= batch.WaitFor->size()) return true;
+  const std::vector<std::size_t>& earlier = (*batch.WaitFor)[file];
+  return std::all_of(earlier.begin(), earlier.end(), [&](std::size_t e) { return batch.Files[e].Done; });
 }
 
 // The first file not started that may start, marked started; false when
@@ -85,7 +81,7 @@ void CheckFile(Batch& batch, std::size_t index) {
   int status = CheckFailedStatus;
   bool outOfMemory = false;
   try {
-    status = batch.Check(index);
+    status = (*batch.Check)(index);
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
   }
@@ -123,7 +119,10 @@ std::vector<std::thread> StartCheckers(Batch& batch, unsigned count) {
 int RunBatch(std::size_t count, unsigned jobs, const std::vector<std::vector<std::size_t>>& waitFor,
              const std::function<int(std::size_t)>& check) {
   if (count == 0) return 0;
-  Batch batch(count, waitFor, check);
+  Batch batch;
+  batch.WaitFor = &waitFor;
+  batch.Check = &check;
+  batch.Files = std::vector<BatchFile>(count);
   {
     const std::lock_guard<std::mutex> hold(batch.Lock);
     PrintInTurn(batch);  // the first file prints straight through
