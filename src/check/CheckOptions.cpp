@@ -1,13 +1,16 @@
 #include "check/CheckOptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "check/MessageText.h"
 
 const char CheckUsage[] =
     "Usage: velmora-check [--time-limit SECONDS] [--either-time SECONDS] [--non]\n"
-    "                     [--repair [--line]] PICTURE.bmp|PUZZLE.non|PUZZLE.xml...\n"
+    "                     [--repair [--line]] [-j N]\n"
+    "                     PICTURE.bmp|PUZZLE.non|PUZZLE.xml...\n"
     "       velmora-check --help | --version\n"
     "\n"
     "Tells whether each picture makes a fair nonogram: whether the puzzle velmora\n"
@@ -25,6 +28,13 @@ const char CheckUsage[] =
     "  --repair              for a picture that is not fair, change as few cells as\n"
     "                        it can so that it is, and write NAME-fair.bmp beside it\n"
     "  --line                with --repair: make it a puzzle line logic alone solves\n"
+    "  -j, --jobs N          check up to N files at once, from 1 to 256 (default:\n"
+    "                        one for each core of the processor); the results\n"
+    "                        still come in the order the files are given. Each\n"
+    "                        file being checked holds its picture in memory, so\n"
+    "                        N at once hold N pictures. Files that would write\n"
+    "                        the same file (a picture given twice with --non)\n"
+    "                        are checked one after the other\n"
     "  --help                show this text\n"
     "  --version             show velmora-check's version\n"
     "\n"
@@ -51,16 +61,27 @@ bool ParseSeconds(const std::string& text, double& seconds, bool zeroAllowed = f
   return true;
 }
 
+// A whole number of files from 1 to MaxJobs, in decimal digits alone.
+bool ParseJobs(const std::string& text, unsigned& jobs) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
+  if (value < 1 || value > MaxJobs) return false;
+  jobs = static_cast<unsigned>(value);
+  return true;
+}
+
 // The value of option `name` at arguments[i], given as "NAME VALUE" or
-// "NAME=VALUE"; false (with `error`) when it has none.
+// "NAME=VALUE" (or, for a short option, "NVALUE": -j4); false (with
+// `error`, which says what the option `needs`) when it has none.
 bool OptionValue(std::span<const std::string> arguments, std::size_t& i, const std::string& name, std::string& value,
-                 std::string& error) {
+                 const char* needs, std::string& error) {
   if (arguments[i] != name) {
-    value = arguments[i].substr(name.size() + 1);
+    const bool shortOption = name.size() == 2;
+    value = arguments[i].substr(shortOption ? 2 : name.size() + 1);
     return true;
   }
   if (i + 1 >= arguments.size()) {
-    error = name + " needs a number of seconds";
+    error = name + " needs " + needs;
     return false;
   }
   value = arguments[++i];
@@ -71,10 +92,35 @@ bool IsOption(const std::string& argument, const std::string& name) {
   return argument == name || argument.rfind(name + "=", 0) == 0;
 }
 
+// -j N, -jN, --jobs N, --jobs=N.
+bool IsJobsOption(const std::string& argument) {
+  return argument.rfind("-j", 0) == 0 || IsOption(argument, "--jobs");
+}
+
+bool ParseJobsOption(std::span<const std::string> arguments, std::size_t& i, CheckOptions& parsed,
+                     std::string& error) {
+  const std::string name = arguments[i].rfind("-j", 0) == 0 ? "-j" : "--jobs";
+  std::string value;
+  if (!OptionValue(arguments, i, name, value, "a number of files", error)) return false;
+  unsigned jobs = 0;
+  if (!ParseJobs(value, jobs)) {
+    error = name + " takes a whole number of files to check at once, from 1 to " + std::to_string(MaxJobs) +
+            ", not " + QuotedText(value, QuoteLimitBytes);
+    return false;
+  }
+  parsed.Jobs = jobs;
+  return true;
+}
+
 }  // namespace
 
 double EitherTimeOf(const CheckOptions& options) {
   return options.EitherTimeSeconds ? *options.EitherTimeSeconds : options.TimeLimitSeconds / 10;
+}
+
+unsigned JobsOf(const CheckOptions& options) {
+  if (options.Jobs) return *options.Jobs;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, MaxJobs);
 }
 
 bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& options, std::string& error) {
@@ -98,7 +144,7 @@ bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& opt
       parsed.RepairLineLogic = true;
     } else if (IsOption(argument, "--time-limit")) {
       std::string value;
-      if (!OptionValue(arguments, i, "--time-limit", value, error)) return false;
+      if (!OptionValue(arguments, i, "--time-limit", value, "a number of seconds", error)) return false;
       if (!ParseSeconds(value, parsed.TimeLimitSeconds)) {
         error = "--time-limit takes a number of seconds above 0 and at most 1000000, not " + QuotedText(value, QuoteLimitBytes);
         return false;
@@ -106,12 +152,14 @@ bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& opt
     } else if (IsOption(argument, "--either-time")) {
       std::string value;
       double seconds = 0;
-      if (!OptionValue(arguments, i, "--either-time", value, error)) return false;
+      if (!OptionValue(arguments, i, "--either-time", value, "a number of seconds", error)) return false;
       if (!ParseSeconds(value, seconds, true)) {
         error = "--either-time takes a number of seconds from 0 to 1000000, not " + QuotedText(value, QuoteLimitBytes);
         return false;
       }
       parsed.EitherTimeSeconds = seconds;
+    } else if (IsJobsOption(argument)) {
+      if (!ParseJobsOption(arguments, i, parsed, error)) return false;
     } else {
       error = "unknown option " + ShownName(argument);
       return false;

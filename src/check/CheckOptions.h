@@ -17,14 +17,25 @@ struct CheckOptions {
   bool RepairLineLogic = false;  // --line: repair to a puzzle line logic solves
   bool ShowHelp = false;         // --help
   bool ShowVersion = false;      // --version
+  // -j, --jobs: how many files are checked at once; unset, as many as the
+  // processor has cores.
+  std::optional<unsigned> Jobs;
   std::vector<std::string> Pictures;
 };
 
 // The largest time limit accepted, in seconds (about 11.5 days).
 inline constexpr double MaxTimeLimitSeconds = 1e6;
 
+// The most files checked at once. Each holds its picture and the solver's
+// state, so more than there are cores only costs memory.
+inline constexpr unsigned MaxJobs = 256;
+
 // The time for sorting out the cells that go either way, in seconds.
 double EitherTimeOf(const CheckOptions& options);
+
+// How many files are checked at once: -j's number, or the processor's
+// cores (at least 1, at most MaxJobs).
+unsigned JobsOf(const CheckOptions& options);
 
 // Reads the arguments after the program's name. False on a bad command
 // line, with the reason in `error`.

@@ -14,10 +14,62 @@ std::string Plural(int64_t count, const char* one, const char* many) {
 
 }  // namespace
 
-void PrintOutput(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+namespace {
+
+thread_local OutputRecord* CurrentRecord = nullptr;
+
+void Write(bool toStandardError, const std::string& text) {
+  if (toStandardError) {
+    // Standard output first, so that the two streams keep their order.
+    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+}
+
+// Prints `text` now, or keeps a copy in the thread's record for later.
+void Print(bool toStandardError, const std::string& text) {
+  OutputRecord* record = CurrentRecord;
+  if (record == nullptr) {
+    Write(toStandardError, text);
+    return;
+  }
+  const std::lock_guard<std::mutex> hold(record->Lock);
+  if (record->PassThrough) {
+    Write(toStandardError, text);
+  } else {
+    record->Pieces.push_back({toStandardError, text});
+  }
+}
+
+}  // namespace
+
+void PrintOutput(const std::string& text) { Print(false, text); }
+
+void FlushOutput() {
+  OutputRecord* record = CurrentRecord;
+  if (record == nullptr) {
+    std::fflush(stdout);
+    return;
+  }
+  const std::lock_guard<std::mutex> hold(record->Lock);
+  if (record->PassThrough) std::fflush(stdout);
+}
+
+void SetOutputRecord(OutputRecord* record) { CurrentRecord = record; }
+
+void ReleaseOutputRecord(OutputRecord& record) {
+  const std::lock_guard<std::mutex> hold(record.Lock);
+  if (record.PassThrough) return;
+  for (const OutputPiece& piece : record.Pieces) Write(piece.ToStandardError, piece.Text);
+  std::fflush(stdout);
+  record.Pieces.clear();
+  record.Pieces.shrink_to_fit();
+  record.PassThrough = true;
+}
 
 void PrintCheckError(const std::string& text) {
-  std::fflush(stdout);
   std::string line = "velmora-check: ";
   // What the callers quote is escaped already; a control byte left over
   // still must not break the line.
@@ -30,7 +82,7 @@ void PrintCheckError(const std::string& text) {
     }
   }
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  Print(true, line);
 }
 
 void PrintFileError(const std::string& name, const std::string& what) { PrintCheckError(ShownName(name) + ": " + what); }

@@ -1,7 +1,9 @@
 #pragma once
 // What velmora-check prints for a picture, and how it prints.
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "solver/Solver.h"
 
@@ -12,6 +14,27 @@ void PrintOutput(const std::string& text);
 // Whatever `text` quotes must be escaped already (check/MessageText.h); a
 // control byte left in it is shown escaped all the same.
 void PrintCheckError(const std::string& text);
+// Sends what standard output holds on its way, so that a reader at the
+// other end of a pipe sees it at once.
+void FlushOutput();
+
+// What one file's check prints while files before it are still being
+// checked on other threads: held back, in order, until its turn comes, and
+// printed as it comes from then on. A thread prints into the record it is
+// given (SetOutputRecord), or, without one, straight out.
+struct OutputPiece {
+  bool ToStandardError = false;
+  std::string Text;
+};
+struct OutputRecord {
+  std::mutex Lock;
+  bool PassThrough = false;  // its turn has come
+  std::vector<OutputPiece> Pieces;
+};
+// Makes the calling thread print into `record`; null: straight out.
+void SetOutputRecord(OutputRecord* record);
+// Prints what `record` holds and lets all that follows through at once.
+void ReleaseOutputRecord(OutputRecord& record);
 // The line about one file that cannot be checked: "velmora-check: NAME: "
 // and `what`, the name as ShownName shows it.
 void PrintFileError(const std::string& name, const std::string& what);

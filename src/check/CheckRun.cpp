@@ -2,14 +2,13 @@
 // puzzle, one with exactly one solution.
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "check/CheckBatch.h"
 #include "check/CheckInput.h"
 #include "check/CheckOptions.h"
 #include "check/CheckReport.h"
@@ -19,6 +18,7 @@
 #include "check/NonFile.h"
 #include "check/PbnXml.h"
 #include "check/RepairPicture.h"
+#include "check/SharedFiles.h"
 #include "core/FailRun.h"
 #include "core/Utf.h"
 #include "puzzle/ThresholdCells.h"
@@ -32,19 +32,6 @@ namespace {
 constexpr int ExitAllUnique = 0;
 constexpr int ExitSomeNotUnique = 1;
 constexpr int ExitBadInput = 2;
-
-bool HasExtension(const std::string& path, const char* extension) {
-  const std::size_t length = std::strlen(extension);
-  if (path.size() <= length) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    const char c = path[path.size() - length + i];
-    if (std::tolower(static_cast<unsigned char>(c)) != extension[i]) return false;
-  }
-  return true;
-}
-
-bool IsNonFile(const std::string& path) { return HasExtension(path, ".non"); }
-bool IsClueFile(const std::string& path) { return IsNonFile(path) || HasExtension(path, ".xml"); }
 
 // The unique solution of a picture's clues must be the picture itself.
 void ExpectThePicture(const CellGrid& cells, const SolveResult& result) {
@@ -80,11 +67,11 @@ int SolveAndReport(const std::string& name, const PuzzleClues& clues, const Cell
   solveOptions.OnVerdict = [&](const SolveResult& verdict) {
     if (picture != nullptr && verdict.Outcome == Verdict::Unique) ExpectThePicture(*picture, verdict);
     PrintOutput(FormatVerdictLine(name, clues.Width, clues.Height, verdict, options.TimeLimitSeconds));
-    std::fflush(stdout);
+    FlushOutput();
   };
   const SolveResult result = SolvePuzzle(clues, solveOptions);
   if (result.Outcome == Verdict::NotUnique) PrintOutput(FormatEitherGrid(clues.Width, clues.Height, result));
-  std::fflush(stdout);
+  FlushOutput();
   switch (result.Outcome) {
     case Verdict::Unique: return ExitAllUnique;
     case Verdict::NoSolution: return ExitBadInput;
@@ -188,7 +175,13 @@ int CheckAll(const std::vector<std::string>& arguments) {
     return ExitAllUnique;
   }
   int status = ExitAllUnique;
-  for (const std::string& picture : options.Pictures) status = std::max(status, CheckContained(picture, options));
+  const unsigned jobs = JobsOf(options);
+  if (jobs == 1 || options.Pictures.size() == 1) {
+    for (const std::string& picture : options.Pictures) status = std::max(status, CheckContained(picture, options));
+  } else {
+    status = RunBatch(options.Pictures.size(), jobs, FilesToWaitFor(options),
+                      [&](std::size_t i) { return CheckContained(options.Pictures[i], options); });
+  }
   std::fflush(stdout);
   return status;
 }

@@ -15,6 +15,7 @@ struct ContainedFailure {
 [[noreturn]] void ThrowContainedFailure(const std::u16string& report) { throw ContainedFailure{report}; }
 
 // Lets FailRun end the process again once the check is over, whichever way.
+// The handler is the calling thread's own (FailRun.h).
 struct ContainFailures {
   FailHandler Previous = SetFailHandler(ThrowContainedFailure);
   ~ContainFailures() { SetFailHandler(Previous); }

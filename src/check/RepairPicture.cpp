@@ -141,7 +141,7 @@ int RepairPicture(const std::string& path, const CheckOptions& options) {
   const std::string fairPath = FairPicturePath(path);
   PrintOutput(FormatVerdictLine(fairPath, cells.Width, cells.Height, verdict, options.TimeLimitSeconds));
   PrintOutput(FormatChangedGrid(result.Cells, result.Changed));
-  std::fflush(stdout);
+  FlushOutput();
   if (!ConfirmFair(result.Cells, verdict, repairOptions.Rule)) {
     PrintFileError(path, "the repaired picture did not check as fair; nothing written");
     return ExitNotFair;

@@ -7,9 +7,13 @@
 
 namespace {
 
-FailHandler Handler = nullptr;
-FailCleanup PendingCleanup = nullptr;
-void* PendingCleanupContext = nullptr;
+// Each thread has its own handler and cleanup: velmora-check checks several
+// pictures at once, each on a thread of its own, and a failure ends only
+// the check it happened in. The ending is the program's, set once at
+// start-up before any thread starts.
+thread_local FailHandler Handler = nullptr;
+thread_local FailCleanup PendingCleanup = nullptr;
+thread_local void* PendingCleanupContext = nullptr;
 RunEnding Ending;
 
 // The ending of a program that handed none in.

@@ -22,15 +22,18 @@ inline constexpr char16_t OutOfMemoryReport[] = u"メモリ不足 (out of memory
 
 // Where a failure's report goes instead of the standard error report. A
 // program that does its work in separate pieces (velmora-check, one picture
-// at a time) sets a handler that throws, so that a failure ends only the
-// piece it happened in; the handler must not return. Without one, the
-// report is shown and the process ends.
+// at a time, or several at once on threads of their own) sets a handler
+// that throws, so that a failure ends only the piece it happened in; the
+// handler must not return. Without one, the report is shown and the
+// process ends. The handler is the calling thread's own: a failure on
+// another thread goes to that thread's handler, or ends the process.
 using FailHandler = void (*)(const std::u16string& report);
-// Returns the handler set before.
+// Returns the handler the calling thread had before.
 FailHandler SetFailHandler(FailHandler handler);
 
 // One piece of work that must be undone when a run fails, such as a
-// half-written file. Set while the work is in progress, cleared after.
+// half-written file. Set while the work is in progress, cleared after; like
+// the handler, each thread's own.
 using FailCleanup = void (*)(void* context);
 void SetFailCleanup(FailCleanup cleanup, void* context);
 
@@ -49,7 +52,8 @@ struct RunEnding {
   std::u16string (*DescribeError)(int error) = nullptr;
 };
 
-// Sets the ending of every later failed run and returns the one set before.
+// Sets the ending of every later failed run and returns the one set before;
+// for the whole process, so it is set at start-up, before any thread starts.
 // A member left null keeps the default, which needs no platform: the report
 // goes to standard error after "velmora: ", the process ends with
 // FailRunExitStatus, and an error number reads "エラー (N)".

@@ -84,6 +84,16 @@ std::size_t FindFileNameStart(std::u16string_view path);
 // not the text.
 bool IsSameFile(const std::u16string& first, const std::u16string& second);
 
+// What tells one existing file (or folder) from every other, the same for
+// each of its names, as IsSameFile compares them: the device or volume and
+// the file's number on it. False when `path` names nothing that exists.
+struct FileIdentity {
+  uint64_t Volume = 0;
+  uint64_t Number = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+bool FindFileIdentity(const std::u16string& path, FileIdentity& identity);
+
 // --- Files: replacing a file --------------------------------------------------
 //
 // The page and velmora-check's .non files are written by one policy. The new

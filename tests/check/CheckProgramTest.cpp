@@ -227,7 +227,8 @@ TEST_F(CheckProgramTest, HelpAndBadCommandLines) {
   const ProgramRun help = Run({"--help"});
   EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_EQ(help.StandardOutput.rfind("Usage: velmora-check [--time-limit SECONDS] [--either-time SECONDS] [--non]\n"
-                                      "                     [--repair [--line]] PICTURE.bmp|PUZZLE.non|PUZZLE.xml...\n",
+                                      "                     [--repair [--line]] [-j N]\n"
+                                      "                     PICTURE.bmp|PUZZLE.non|PUZZLE.xml...\n",
                                       0),
             0u);
   EXPECT_NE(help.StandardOutput.find("--either-time SECONDS"), std::string::npos);
@@ -330,7 +331,9 @@ TEST_F(CheckProgramTest, ALargeNoisyPictureStopsAtTheTimeLimit) {
 // Each picture's failure is its own: reported on a line of its own, in
 // velmora-check's name, and the pictures after it are still checked.
 TEST_F(CheckProgramTest, APictureWithoutTheMemoryItNeedsFailsAloneAndTheBatchGoesOn) {
-  if (UnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer maps more address space than the limit allows";
+  if (UnderAddressSanitizer || UnderThreadSanitizer) {
+    GTEST_SKIP() << "the sanitizer maps more address space than the limit allows";
+  }
   // The run may map 192 MB. big.bmp, 8192 × 4096, gets its 128 MB surface
   // but not the 128 MB grid beside it (memory exhausted as the loader
   // reports it); tall.bmp, 1 × 4194304 in alternate rows, loads in 32 MB,
@@ -339,7 +342,9 @@ TEST_F(CheckProgramTest, APictureWithoutTheMemoryItNeedsFailsAloneAndTheBatchGoe
   Write("big.bmp", SimpleBmp1(8192, 4096, [](int32_t) -> uint8_t { return 0xFF; }));
   Write("tall.bmp", SimpleBmp1(1, 1 << 22, [](int32_t row) -> uint8_t { return row % 2 == 0 ? 0x00 : 0x80; }));
   Write("plus.bmp", Picture({"..#..", "..#..", "#####", "..#..", "..#.."}));
-  const ProgramRun run = Run({"big.bmp", "tall.bmp", "plus.bmp"}, std::size_t{192} << 20);
+  // One at a time: checked at once, the pictures would share the limit
+  // (CheckBatchProgramTest has a failure beside other checks).
+  const ProgramRun run = Run({"-j", "1", "big.bmp", "tall.bmp", "plus.bmp"}, std::size_t{192} << 20);
   EXPECT_EQ(run.ExitStatus, 3);
   EXPECT_EQ(run.StandardError,
             "velmora-check: big.bmp: out of memory\n"
@@ -348,7 +353,9 @@ TEST_F(CheckProgramTest, APictureWithoutTheMemoryItNeedsFailsAloneAndTheBatchGoe
 }
 
 TEST_F(CheckProgramTest, APicture2To26PixelsWideIsNoOverflow) {
-  if (UnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer maps more address space than the limit allows";
+  if (UnderAddressSanitizer || UnderThreadSanitizer) {
+    GTEST_SKIP() << "the sanitizer maps more address space than the limit allows";
+  }
   // A row of its 32-bit surface has 2^31 bits but only 256 MB: the picture
   // is within the limit and must not end with an overflow. Checking it
   // whole takes gigabytes (the solver's state for 2^26 columns), so the run

@@ -86,6 +86,60 @@ TEST(CheckOptionsTest, TheTimeForTheCellsThatGoEitherWay) {
   }
 }
 
+TEST(CheckOptionsTest, HowManyFilesAtOnce) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    bool Accepted;
+    unsigned Jobs;  // 0: the processor's cores
+  };
+  const Case cases[] = {
+      {{"a.bmp"}, true, 0},
+      {{"-j", "2", "a.bmp"}, true, 2},
+      {{"-j2", "a.bmp"}, true, 2},
+      {{"--jobs", "3", "a.bmp"}, true, 3},
+      {{"--jobs=4", "a.bmp"}, true, 4},
+      {{"a.bmp", "-j", "1"}, true, 1},
+      {{"-j", "256", "a.bmp"}, true, 256},
+      {{"-j", "007", "a.bmp"}, true, 7},
+      {{"-j", "0", "a.bmp"}, false, 0},
+      {{"-j", "-1", "a.bmp"}, false, 0},
+      {{"-j", "x", "a.bmp"}, false, 0},
+      {{"-j", "2.5", "a.bmp"}, false, 0},
+      {{"-j", " 2", "a.bmp"}, false, 0},
+      {{"-j", "+2", "a.bmp"}, false, 0},
+      {{"-j", "257", "a.bmp"}, false, 0},
+      {{"-j", "99999999999999999999", "a.bmp"}, false, 0},
+      {{"--jobs=", "a.bmp"}, false, 0},
+      {{"a.bmp", "-j"}, false, 0},
+      {{"a.bmp", "--jobs"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    CheckOptions options;
+    std::string error;
+    const std::string what = testing::PrintToString(c.Arguments);
+    ASSERT_EQ(ParseCheckOptions(c.Arguments, options, error), c.Accepted) << what;
+    if (!c.Accepted) {
+      EXPECT_TRUE(error.find("-j") != std::string::npos) << what << ": " << error;
+      continue;
+    }
+    if (c.Jobs == 0) {
+      EXPECT_FALSE(options.Jobs.has_value()) << what;
+      EXPECT_GE(JobsOf(options), 1u) << what;
+      EXPECT_LE(JobsOf(options), MaxJobs) << what;
+    } else {
+      EXPECT_EQ(JobsOf(options), c.Jobs) << what;
+    }
+  }
+  CheckOptions options;
+  std::string error;
+  ASSERT_FALSE(ParseCheckOptions(std::vector<std::string>{"-j", "0", "a.bmp"}, options, error));
+  EXPECT_EQ(error, "-j takes a whole number of files to check at once, from 1 to 256, not \"0\"");
+  ASSERT_FALSE(ParseCheckOptions(std::vector<std::string>{"--jobs=lots", "a.bmp"}, options, error));
+  EXPECT_EQ(error, "--jobs takes a whole number of files to check at once, from 1 to 256, not \"lots\"");
+  ASSERT_FALSE(ParseCheckOptions(std::vector<std::string>{"a.bmp", "-j"}, options, error));
+  EXPECT_EQ(error, "-j needs a number of files");
+}
+
 TEST(CheckNonFileTest, PathsBesideThePicture) {
   const std::pair<std::string, std::string> cases[] = {
       {"cat.bmp", "cat.non"},

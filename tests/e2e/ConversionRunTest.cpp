@@ -538,7 +538,9 @@ TEST_F(ConversionRunTest, TheBundledExamplesConvert) {
 // --- Memory ---------------------------------------------------------------------
 
 TEST_F(ConversionRunTest, AnRleStreamFarLongerThanItsPictureTakesNoMoreMemory) {
-  if (UnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer maps more address space than the limit allows";
+  if (UnderAddressSanitizer || UnderThreadSanitizer) {
+    GTEST_SKIP() << "the sanitizer maps more address space than the limit allows";
+  }
   // A 1 × 1 picture whose 256 MB stream is all moves that go nowhere, then
   // its one black pixel. The run may map 32 MB, an eighth of the stream.
   const std::size_t moves = (std::size_t{256} << 20) / 4;
@@ -571,7 +573,9 @@ TEST_F(ConversionRunTest, AnRleStreamFarLongerThanItsPictureTakesNoMoreMemory) {
 }
 
 TEST_F(ConversionRunTest, APicture2To26PixelsWideIsNoOverflow) {
-  if (UnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer maps more address space than the limit allows";
+  if (UnderAddressSanitizer || UnderThreadSanitizer) {
+    GTEST_SKIP() << "the sanitizer maps more address space than the limit allows";
+  }
   // A row of a 32-bit surface 2^26 pixels wide has 2^31 bits but only
   // 256 MB: the picture is within the limit and must not end with an
   // overflow. Its page would take about 11 GB, so the run is given 640 MB:

@@ -147,6 +147,14 @@ TEST_F(LoadBitmapGridTest, PicturesLargerThanOneReadAreWholeAcrossReads) {
 #endif
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define VELMORA_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELMORA_THREAD_SANITIZER 1
+#endif
+#endif
+
 TEST_F(LoadBitmapGridTest, AnRleStreamIsReadInPiecesWhateverItsLength) {
 #ifdef VELMORA_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit below allows";
@@ -205,8 +213,10 @@ TEST_F(LoadBitmapGridTest, APicture2To26PixelsWideLoads) {
 }
 
 TEST_F(LoadBitmapGridTest, AFailureThatACallerCatchesLeavesNoObjectBehind) {
-#ifdef VELMORA_ADDRESS_SANITIZER
+#if defined(VELMORA_ADDRESS_SANITIZER)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit below allows";
+#elif defined(VELMORA_THREAD_SANITIZER)
+  GTEST_SKIP() << "ThreadSanitizer's allocator ends the process where memory runs out, never failing an allocation";
 #else
   // velmora-check turns a failure into an exception and goes on with its
   // next picture. A 4096 × 4096 picture gets its 64 MB surface but not the

@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "core/Utf.h"
 #include "platform/Platform.h"
 #include "platform/posix/FilesPosix.h"
@@ -121,6 +124,92 @@ TEST(PageFileTest, TheNamedWayIsRemovedWhenTheProcessIsInterrupted) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber;
     EXPECT_EQ(ListFolder(folder.Path), std::vector<std::string>{"cat.html"}) << signalNumber;
     EXPECT_EQ(ReadFileBytes(folder / "cat.html"), "earlier page");
+  }
+}
+
+// Begins two replacements the named way in a child process, completes the
+// first, and leaves the second half written while it waits to be
+// signalled.
+pid_t StartTwoNamedReplacements(const TempDir& folder) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    Replacement first, second;
+    first.AllowUnnamed = second.AllowUnnamed = false;
+    ReplaceFailure failure;
+    const bool ok = BeginReplacement(first, WideFromUtf8(folder / "cat.html"), failure) &&
+                    BeginReplacement(second, WideFromUtf8(folder / "dog.html"), failure) &&
+                    WriteReplacement(first, "new cat", 7, failure) && WriteReplacement(second, "half", 4, failure) &&
+                    CommitReplacement(first, failure);
+    const char answer = ok ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1 || !ok) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char answer = 'n';
+  const bool started = child > 0 && read(ready[0], &answer, 1) == 1 && answer == 'y';
+  close(ready[0]);
+  return started ? child : -1;
+}
+
+TEST(PageFileTest, EveryNamedFileBeingWrittenIsRemovedWhenTheProcessIsInterrupted) {
+  // velmora-check may write several files at once: one being complete does
+  // not leave the other to a signal.
+  const TempDir folder;
+  WriteFileBytes(folder / "dog.html", "earlier dog");
+  const pid_t child = StartTwoNamedReplacements(folder);
+  ASSERT_GT(child, 0);
+  const std::vector<std::string> during = ListFolder(folder.Path);
+  ASSERT_EQ(during.size(), 3u);
+  EXPECT_EQ(during[0].rfind(".velmora-page-", 0), 0u) << during[0];
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(ListFolder(folder.Path), (std::vector<std::string>{"cat.html", "dog.html"}));
+  EXPECT_EQ(ReadFileBytes(folder / "cat.html"), "new cat");
+  EXPECT_EQ(ReadFileBytes(folder / "dog.html"), "earlier dog");
+}
+
+TEST(PageFileTest, FilesWrittenOnSeveralThreadsAtOnceEachTakeTheirPlace) {
+  // More files at once than the cleanup has slots, the named way and the
+  // unnamed way, each replaced many times over.
+  const TempDir folder;
+  constexpr int Threads = 70;
+  constexpr int Rounds = 20;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < Threads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string path = folder / ("file" + std::to_string(t) + ".non");
+      for (int round = 0; round < Rounds; ++round) {
+        Replacement file;
+        file.AllowUnnamed = (t + round) % 2 == 0;
+        ReplaceFailure failure;
+        const std::string text = std::to_string(t) + "/" + std::to_string(round);
+        if (!BeginReplacement(file, WideFromUtf8(path), failure) ||
+            !WriteReplacement(file, text.data(), text.size(), failure) || !CommitReplacement(file, failure)) {
+          AbandonReplacement(file);
+          ++failures;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, 0);
+  const std::vector<std::string> names = ListFolder(folder.Path);
+  EXPECT_EQ(names.size(), std::size_t{Threads});
+  for (int t = 0; t < Threads; ++t) {
+    EXPECT_EQ(ReadFileBytes(folder / ("file" + std::to_string(t) + ".non")),
+              std::to_string(t) + "/" + std::to_string(Rounds - 1));
+  }
+  // Every cleanup is disarmed: the signals' own handling is back.
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    sigaction(signalNumber, nullptr, &current);
+    EXPECT_EQ(current.sa_handler, SIG_DFL) << signalNumber;
   }
 }
 

@@ -23,7 +23,8 @@ struct ProgramLaunch {
   // NAME=value pairs, in place of inherited ones. By default a sanitizer
   // finding ends the run with a status of its own, so that it cannot pass
   // for one of the program's.
-  std::vector<std::string> ExtraEnvironment = {"ASAN_OPTIONS=exitcode=86", "UBSAN_OPTIONS=halt_on_error=1:exitcode=86"};
+  std::vector<std::string> ExtraEnvironment = {"ASAN_OPTIONS=exitcode=86", "UBSAN_OPTIONS=halt_on_error=1:exitcode=86",
+                                               "TSAN_OPTIONS=exitcode=86"};
   int TimeoutSeconds = 60;
   // Called with the program's process id once it has started, before its
   // output is read: a test may watch it, or signal it, from here.

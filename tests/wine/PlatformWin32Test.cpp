@@ -592,6 +592,15 @@ void TestIsSameFile() {
   Check(!IsSameFile(self, U16(folder + L"\\other.html")), "two files with the same bytes are two files");
   Check(!IsSameFile(self, U16(folder + L"\\missing.html")), "a missing file is no file");
   Check(!IsSameFile(u"", self), "an empty path is no file");
+  // The identity velmora-check's batch compares: the file's, and a
+  // folder's named as FOLDER\. or FOLDER/. (which names it whatever its form).
+  FileIdentity a, b;
+  Check(FindFileIdentity(self, a) && FindFileIdentity(U16(folder + L"\\SELF.HTML"), b) && a == b,
+        "one identity whatever the letter case");
+  Check(FindFileIdentity(U16(folder + L"\\other.html"), b) && !(a == b), "two files have two identities");
+  Check(FindFileIdentity(U16(folder + L"\\."), a) && FindFileIdentity(U16(folder + L"/."), b) && a == b,
+        "a folder's identity through \".\"");
+  Check(!FindFileIdentity(U16(folder + L"\\missing.html"), a), "a missing file has no identity");
 }
 
 }  // namespace

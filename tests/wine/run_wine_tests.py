@@ -250,8 +250,13 @@ def test_check(results, linux_build, windows_build, work):
     folder = os.path.join(work, "check")
     os.makedirs(folder, exist_ok=True)
     names = check_files(folder)
-    runs = [names, ["--either-time", "0", "--non", "p.xml", "twofold.bmp"], ["--help"], ["--version"],
-            ["--time-limit", "0"]]
+    # The batch checked two at a time (threads, on Windows the MinGW-w64
+    # posix thread model) prints what one at a time does; and what the same
+    # picture given twice with --non writes is written in turn.
+    runs = [names, ["-j", "1"] + names, ["-j", "2"] + names,
+            ["-j", "2", "--either-time", "0", "--non", "p.xml", "twofold.bmp", "twofold.bmp", "p.xml"],
+            ["--either-time", "0", "--non", "p.xml", "twofold.bmp"], ["--help"], ["--version"],
+            ["--time-limit", "0"], ["-j", "0", "plus.bmp"]]
     for arguments in runs:
         what = "velmora-check " + " ".join(arguments)
         linux = subprocess.run([os.path.join(linux_build, "velmora", "velmora-check")] + arguments, cwd=folder,

@@ -7,14 +7,18 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
 #include <string>
 
 #include "core/Utf.h"
@@ -34,9 +38,15 @@ std::size_t FindFileNameStart(std::u16string_view path) {
 }
 
 bool IsSameFile(const std::u16string& first, const std::u16string& second) {
-  struct stat a, b;
-  if (stat(Utf8FromWide(first).c_str(), &a) != 0 || stat(Utf8FromWide(second).c_str(), &b) != 0) return false;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  FileIdentity a, b;
+  return FindFileIdentity(first, a) && FindFileIdentity(second, b) && a == b;
+}
+
+bool FindFileIdentity(const std::u16string& path, FileIdentity& identity) {
+  struct stat status;
+  if (stat(Utf8FromWide(path).c_str(), &status) != 0) return false;
+  identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+  return true;
 }
 
 namespace {
@@ -144,18 +154,48 @@ bool CheckTargetFile(const std::string& target, mode_t& mode, ReplaceFailure& fa
 
 // --- Interruption -------------------------------------------------------------
 //
-// While the new file has a name (the named way, and the moment between
+// While a new file has a name (the named way, and the moment between
 // naming an unnamed file and renaming it), SIGINT, SIGTERM and SIGHUP remove
 // it before the process ends as the signal would have ended it. A signal
 // the process ignores (SIGHUP under nohup) stays ignored.
+//
+// velmora-check may be writing several files at once, one a thread, and a
+// signal arrives on whichever thread does not hold it back. Each named file
+// has a slot of its own, claimed before the file is named and given back
+// once it is renamed or removed; the handler is in place while any slot is
+// claimed. The handler takes each named slot for itself before it reads the
+// name, so a name is never read while it changes, and a thread that names
+// its file after the handler has looked (it sees that the process is
+// ending) removes the file itself. A thread holds the signals back while it
+// names its file, so the handler never runs on that thread in between.
 
 constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction PreviousActions[std::size(CleanupSignals)];
-const char* volatile NamedPartial = nullptr;
+constexpr std::size_t CleanupSlotCount = 64;  // more files at once wait for a slot
+constexpr std::size_t CleanupNameBytes = 4096;  // PATH_MAX on Linux, the NUL included
 
-extern "C" void RemoveNamedPartialAndEnd(int signalNumber) {
-  const char* name = NamedPartial;
-  if (name != nullptr) unlink(name);
+enum SlotState : int { SlotFree, SlotClaimed, SlotNamed, SlotTaken };
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
+
+struct CleanupSlot {
+  std::atomic<int> State{SlotFree};
+  char Name[CleanupNameBytes] = {};
+};
+
+CleanupSlot CleanupSlots[CleanupSlotCount];
+std::atomic<bool> ProcessEnding{false};
+
+// Claiming and giving back, and the handler's place, under a lock.
+std::mutex SlotLock;
+std::condition_variable SlotFreed;
+std::size_t ClaimedSlots = 0;
+struct sigaction PreviousActions[std::size(CleanupSignals)];
+
+extern "C" void RemoveNamedPartialsAndEnd(int signalNumber) {
+  ProcessEnding.store(true);
+  for (CleanupSlot& slot : CleanupSlots) {
+    int named = SlotNamed;
+    if (slot.State.compare_exchange_strong(named, SlotTaken)) unlink(slot.Name);
+  }
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
@@ -165,22 +205,27 @@ extern "C" void RemoveNamedPartialAndEnd(int signalNumber) {
   raise(signalNumber);
 }
 
-// The cleanup signals held back while a file is named and the cleanup
-// armed, so that none falls between the two; a held signal arrives after.
+// Waits for the signal being handled on another thread to end the process.
+[[noreturn]] void AwaitTheEnd() {
+  for (;;) pause();
+}
+
+// The cleanup signals held back on this thread while it names a file and
+// records the name, so that none falls between the two here; a held signal
+// arrives after, or on another thread.
 sigset_t HoldCleanupSignals() {
   sigset_t held, previous;
   sigemptyset(&held);
   for (const int signalNumber : CleanupSignals) sigaddset(&held, signalNumber);
-  sigprocmask(SIG_BLOCK, &held, &previous);
+  pthread_sigmask(SIG_BLOCK, &held, &previous);
   return previous;
 }
 
-void ReleaseCleanupSignals(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+void ReleaseCleanupSignals(const sigset_t& previous) { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
 
-void ArmInterruptCleanup(const std::string& partial) {
-  NamedPartial = partial.c_str();
+void InstallCleanupHandler() {
   struct sigaction cleanup {};
-  cleanup.sa_handler = RemoveNamedPartialAndEnd;
+  cleanup.sa_handler = RemoveNamedPartialsAndEnd;
   sigemptyset(&cleanup.sa_mask);
   for (const int signalNumber : CleanupSignals) sigaddset(&cleanup.sa_mask, signalNumber);
   for (std::size_t i = 0; i < std::size(CleanupSignals); ++i) {
@@ -189,10 +234,53 @@ void ArmInterruptCleanup(const std::string& partial) {
   }
 }
 
-void DisarmInterruptCleanup() {
+void RestorePreviousHandlers() {
   for (std::size_t i = 0; i < std::size(CleanupSignals); ++i)
     sigaction(CleanupSignals[i], &PreviousActions[i], nullptr);
-  NamedPartial = nullptr;
+}
+
+// A slot for a file about to be named, with the handler in place.
+int ClaimCleanupSlot() {
+  std::unique_lock<std::mutex> hold(SlotLock);
+  for (;;) {
+    for (std::size_t i = 0; i < CleanupSlotCount; ++i) {
+      if (CleanupSlots[i].State.load() != SlotFree) continue;
+      CleanupSlots[i].State.store(SlotClaimed);
+      if (ClaimedSlots++ == 0) InstallCleanupHandler();
+      return static_cast<int>(i);
+    }
+    SlotFreed.wait(hold);
+  }
+}
+
+// Gives back a claimed slot; the last one out puts the previous handlers back.
+void ReleaseCleanupSlot(int slot) {
+  const std::lock_guard<std::mutex> hold(SlotLock);
+  CleanupSlots[static_cast<std::size_t>(slot)].State.store(SlotFree);
+  if (--ClaimedSlots == 0) RestorePreviousHandlers();
+  SlotFreed.notify_one();
+}
+
+// Records the name just given to the file of `slot`: from here a signal
+// removes it. Should the handler have looked already, the file goes now.
+void ArmInterruptCleanup(int slot, const std::string& partial) {
+  CleanupSlot& record = CleanupSlots[static_cast<std::size_t>(slot)];
+  partial.copy(record.Name, partial.size());
+  record.Name[partial.size()] = '\0';
+  record.State.store(SlotNamed);
+  if (ProcessEnding.load()) {
+    unlink(partial.c_str());
+    AwaitTheEnd();
+  }
+}
+
+// After the named file is renamed or removed.
+void DisarmInterruptCleanup(int slot) {
+  int named = SlotNamed;
+  if (!CleanupSlots[static_cast<std::size_t>(slot)].State.compare_exchange_strong(named, SlotClaimed)) {
+    AwaitTheEnd();  // the handler has taken the slot: the process is ending
+  }
+  ReleaseCleanupSlot(slot);
 }
 
 // --- The new file ------------------------------------------------------------------
@@ -225,13 +313,21 @@ bool OpenUnnamed(Replacement& file, const std::string& folder, mode_t mode) {
 
 bool OpenNamed(Replacement& file, const std::string& folder, ReplaceFailure& failure) {
   std::string partial = folder + "/.velmora-page-XXXXXX";
+  if (partial.size() >= CleanupNameBytes) {
+    failure = {ReplaceStep::Create, ENAMETOOLONG, nullptr};
+    return false;
+  }
   const sigset_t previous = HoldCleanupSignals();
+  const int slot = ClaimCleanupSlot();
   file.Descriptor = mkostemp(partial.data(), O_CLOEXEC);
   const int error = errno;
   if (file.Descriptor >= 0) {
     file.Kind = PartialKind::Named;
     file.Partial = std::move(partial);
-    ArmInterruptCleanup(file.Partial);
+    file.CleanupSlot = slot;
+    ArmInterruptCleanup(slot, file.Partial);
+  } else {
+    ReleaseCleanupSlot(slot);
   }
   ReleaseCleanupSignals(previous);
   if (file.Descriptor < 0) failure = {ReplaceStep::Create, error, nullptr};
@@ -253,13 +349,21 @@ bool NameUnnamed(Replacement& file, ReplaceFailure& failure) {
   int error = EEXIST;
   for (unsigned attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
     std::string partial = PartialName(folder, attempt);
+    if (partial.size() >= CleanupNameBytes) {
+      error = ENAMETOOLONG;
+      break;
+    }
     const sigset_t previous = HoldCleanupSignals();
+    const int slot = ClaimCleanupSlot();
     const bool linked = LinkUnnamed(file.Descriptor, partial);
     error = linked ? 0 : errno;
     if (linked) {
       file.Kind = PartialKind::Named;
       file.Partial = std::move(partial);
-      ArmInterruptCleanup(file.Partial);
+      file.CleanupSlot = slot;
+      ArmInterruptCleanup(slot, file.Partial);
+    } else {
+      ReleaseCleanupSlot(slot);
     }
     ReleaseCleanupSignals(previous);
   }
@@ -351,7 +455,8 @@ bool PutPartialInPlace(Replacement& file, ReplaceFailure& failure) {
     failure = {ReplaceStep::Write, errno, nullptr};
     return false;
   }
-  DisarmInterruptCleanup();
+  DisarmInterruptCleanup(file.CleanupSlot);
+  file.CleanupSlot = -1;
   file.Partial.clear();
   return true;
 }
@@ -361,7 +466,8 @@ void RemovePartial(Replacement& file) {
   file.Descriptor = -1;
   if (!file.Partial.empty()) {
     unlink(file.Partial.c_str());
-    DisarmInterruptCleanup();
+    DisarmInterruptCleanup(file.CleanupSlot);
+    file.CleanupSlot = -1;
     file.Partial.clear();
   }
 }

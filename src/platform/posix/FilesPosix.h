@@ -24,6 +24,7 @@ enum class PartialKind {
 struct Replacement {
   std::string Target;   // where the finished file goes
   std::string Partial;  // the hidden name, while the file has one
+  int CleanupSlot = -1;  // while it has one: the record a signal's cleanup reads
   PartialKind Kind = PartialKind::Unnamed;
   int Descriptor = -1;
   mode_t Mode = 0;        // the old file's, or what the umask allows a new one

@@ -7,6 +7,10 @@
 //
 // Handles are checked against the live objects, so a stale or foreign
 // handle does nothing, as the Windows calls do with an invalid handle.
+// velmora-check loads pictures on several threads at once: the record of
+// live objects, and which bitmap each device context holds, are kept under
+// one lock; the work on an object (decoding into a surface) is done outside
+// it, by the one thread that uses that object.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -18,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -94,8 +99,11 @@ struct MemoryDc : GdiEntity {
 };
 
 StockBitmap TheStockBitmap;
+std::mutex ObjectsLock;  // over LiveObjects and every MemoryDc's Selected
 std::unordered_set<GdiEntity*> LiveObjects;
 
+// The object of `handle`, or null for a handle of no live object. Called
+// with ObjectsLock held, as LiveAs is.
 GdiEntity* Live(void* handle) {
   auto* entity = static_cast<GdiEntity*>(handle);
   if (entity == &TheStockBitmap) return entity;
@@ -116,6 +124,7 @@ template <typename T>
 T* Register(std::unique_ptr<T> entity) {
   if (entity == nullptr) return nullptr;
   try {
+    const std::lock_guard<std::mutex> hold(ObjectsLock);
     LiveObjects.insert(entity.get());
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -229,6 +238,7 @@ GdiBitmap GdiLoadImage(const std::u16string& path) {
 }
 
 int32_t GdiGetObject(GdiBitmap bitmap, GdiBitmapRecord& record) {
+  const std::lock_guard<std::mutex> hold(ObjectsLock);
   GdiEntity* entity = Live(bitmap);
   if (entity == nullptr) return 0;
   if (entity->Kind == ObjectKind::LoadedPicture) {
@@ -250,6 +260,7 @@ GdiDc GdiCreateCompatibleDc(GdiDc) {
 }
 
 GdiObject GdiSelectObject(GdiDc dc, GdiObject object) {
+  const std::lock_guard<std::mutex> hold(ObjectsLock);
   auto* context = LiveAs<MemoryDc>(dc, ObjectKind::MemoryDc);
   GdiEntity* entity = Live(object);
   if (context == nullptr || entity == nullptr || entity->Kind == ObjectKind::MemoryDc) return nullptr;
@@ -283,18 +294,33 @@ GdiBitmap GdiCreateDibSection(GdiDc, const GdiBitmapInfo& info, void** bits) {
   return handle;
 }
 
-bool GdiBitBlt(GdiDc dest, int32_t x, int32_t y, int32_t width, int32_t height, GdiDc source, int32_t sourceX,
-               int32_t sourceY) {
+namespace {
+
+// The surface and the picture a blit from `source` into `dest` joins, or
+// false when the blit cannot be made.
+bool FindBlitObjects(GdiDc dest, GdiDc source, DibSection*& surface, LoadedPicture*& picture) {
+  const std::lock_guard<std::mutex> hold(ObjectsLock);
   auto* destDc = LiveAs<MemoryDc>(dest, ObjectKind::MemoryDc);
   auto* sourceDc = LiveAs<MemoryDc>(source, ObjectKind::MemoryDc);
-  if (destDc == nullptr || sourceDc == nullptr || width <= 0 || height <= 0) return false;
+  if (destDc == nullptr || sourceDc == nullptr) return false;
   if (destDc->Selected->Kind != ObjectKind::DibSection || sourceDc->Selected->Kind != ObjectKind::LoadedPicture ||
       static_cast<DibSection*>(destDc->Selected)->BitCount != 32) {
     return false;
   }
+  surface = static_cast<DibSection*>(destDc->Selected);
+  picture = static_cast<LoadedPicture*>(sourceDc->Selected);
+  return true;
+}
+
+}  // namespace
+
+bool GdiBitBlt(GdiDc dest, int32_t x, int32_t y, int32_t width, int32_t height, GdiDc source, int32_t sourceX,
+               int32_t sourceY) {
+  DibSection* surface = nullptr;
+  LoadedPicture* picture = nullptr;
+  if (width <= 0 || height <= 0 || !FindBlitObjects(dest, source, surface, picture)) return false;
   try {
-    return BlitInto(*static_cast<DibSection*>(destDc->Selected), x, y, width, height,
-                    *static_cast<LoadedPicture*>(sourceDc->Selected), sourceX, sourceY);
+    return BlitInto(*surface, x, y, width, height, *picture, sourceX, sourceY);
   } catch (const std::bad_alloc&) {
     // No memory for the read buffer or a partial blit's copy: the surface
     // may hold part of the picture, and the blit says it failed.
@@ -302,23 +328,38 @@ bool GdiBitBlt(GdiDc dest, int32_t x, int32_t y, int32_t width, int32_t height, 
   }
 }
 
-void GdiDeleteObject(GdiObject object) {
+namespace {
+
+// Takes the object of `object` off the record of live objects and hands it
+// back for deleting, or null when it is not to be deleted.
+GdiEntity* TakeDeletedObject(GdiObject object) {
+  const std::lock_guard<std::mutex> hold(ObjectsLock);
   GdiEntity* entity = Live(object);
-  if (entity == nullptr || entity == &TheStockBitmap || entity->Kind == ObjectKind::MemoryDc) return;
+  if (entity == nullptr || entity == &TheStockBitmap || entity->Kind == ObjectKind::MemoryDc) return nullptr;
   // An object still selected into a device context is not deleted, as on
   // Windows; the program always selects it out first.
   for (GdiEntity* other : LiveObjects) {
-    if (other->Kind == ObjectKind::MemoryDc && static_cast<MemoryDc*>(other)->Selected == entity) return;
+    if (other->Kind == ObjectKind::MemoryDc && static_cast<MemoryDc*>(other)->Selected == entity) return nullptr;
   }
   LiveObjects.erase(entity);
-  delete entity;
+  return entity;
 }
 
-void GdiDeleteDc(GdiDc dc) {
+MemoryDc* TakeDeletedDc(GdiDc dc) {
+  const std::lock_guard<std::mutex> hold(ObjectsLock);
   auto* context = LiveAs<MemoryDc>(dc, ObjectKind::MemoryDc);
-  if (context == nullptr) return;
-  LiveObjects.erase(context);
-  delete context;
+  if (context != nullptr) LiveObjects.erase(context);
+  return context;
 }
 
-std::size_t GdiLiveObjectCount() { return LiveObjects.size(); }
+}  // namespace
+
+// The memory goes back outside the lock.
+void GdiDeleteObject(GdiObject object) { delete TakeDeletedObject(object); }
+
+void GdiDeleteDc(GdiDc dc) { delete TakeDeletedDc(dc); }
+
+std::size_t GdiLiveObjectCount() {
+  const std::lock_guard<std::mutex> hold(ObjectsLock);
+  return LiveObjects.size();
+}

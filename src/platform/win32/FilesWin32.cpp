@@ -45,10 +45,16 @@ bool GetFileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& ide
 }  // namespace
 
 bool IsSameFile(const std::u16string& first, const std::u16string& second) {
-  BY_HANDLE_FILE_INFORMATION a, b;
-  if (!GetFileIdentity(first, a) || !GetFileIdentity(second, b)) return false;
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
+  FileIdentity a, b;
+  return FindFileIdentity(first, a) && FindFileIdentity(second, b) && a == b;
+}
+
+bool FindFileIdentity(const std::u16string& path, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileIdentity(path, information)) return false;
+  identity = {information.dwVolumeSerialNumber,
+              (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  return true;
 }
 
 // --- Replacing a file ----------------------------------------------------------
