@@ -66,6 +66,15 @@ TEST(ClueFileTest, MalformedNonFilesNameTheirLine) {
       {"width 3\nheight 2\nrows\n1\n-1\n", "line 5: row 2: \"-1\" is not a run length (a whole number)"},
       {"width 3\nheight 2\nrows\n2,1\n1\n", "line 4: row 1: the runs \"2,1\" do not fit in 3 cells"},
       {"width 3\nheight 1\nrows\n1\ncolumns\n1\n4\n", "line 7: column 2: the runs \"4\" do not fit in 1 cells"},
+      // What is wrong is what a reader from the left meets first: runs that
+      // no longer fit, or a word that is not a run length.
+      {"width 3\nheight 1\nrows\n5,x\n", "line 4: row 1: the runs \"5,x\" do not fit in 3 cells"},
+      {"width 3\nheight 1\nrows\nx,5\n", "line 4: row 1: \"x\" is not a run length (a whole number)"},
+      {"width 5\nheight 1\nrows\n1 1 1 x 1\n", "line 4: row 1: \"x\" is not a run length (a whole number)"},
+      {"width 5\nheight 1\nrows\n1 1 1 1 x\n", "line 4: row 1: the runs \"1 1 1 1 x\" do not fit in 5 cells"},
+      {"width 3\nheight 1\nrows\n0,0,1,0,1,0,1\n", "line 4: row 1: the runs \"0,0,1,0,1,0,1\" do not fit in 3 cells"},
+      {"width 3\nheight 1\nrows\n2147483647\n", "line 4: row 1: the runs \"2147483647\" do not fit in 3 cells"},
+      {"width 0\nheight 1\nrows\n1\n", "line 4: row 1: the runs \"1\" do not fit in 0 cells"},
       {"width 1\nheight 1\nrows\n1\nrows\n1\n", "line 5: a second rows section"},
       // The byte order mark takes no line of its own.
       {"\xEF\xBB\xBFwidth x\n", "line 1: the width must be a whole number from 0 to 65535, not \"x\""},
