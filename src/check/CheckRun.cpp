@@ -2,10 +2,8 @@
 // puzzle, one with exactly one solution.
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -14,10 +12,10 @@
 #include "check/CheckOptions.h"
 #include "check/CheckReport.h"
 #include "check/CheckRun.h"
+#include "check/ClueFile.h"
 #include "check/ContainFailure.h"
 #include "check/MessageText.h"
 #include "check/NonFile.h"
-#include "check/PbnXml.h"
 #include "check/RepairPicture.h"
 #include "core/FailRun.h"
 #include "core/Utf.h"
@@ -32,19 +30,6 @@ namespace {
 constexpr int ExitAllUnique = 0;
 constexpr int ExitSomeNotUnique = 1;
 constexpr int ExitBadInput = 2;
-
-bool HasExtension(const std::string& path, const char* extension) {
-  const std::size_t length = std::strlen(extension);
-  if (path.size() <= length) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    const char c = path[path.size() - length + i];
-    if (std::tolower(static_cast<unsigned char>(c)) != extension[i]) return false;
-  }
-  return true;
-}
-
-bool IsNonFile(const std::string& path) { return HasExtension(path, ".non"); }
-bool IsClueFile(const std::string& path) { return IsNonFile(path) || HasExtension(path, ".xml"); }
 
 // The unique solution of a picture's clues must be the picture itself.
 void ExpectThePicture(const CellGrid& cells, const SolveResult& result) {
@@ -114,26 +99,6 @@ int CheckPicture(const std::string& path, const CheckOptions& options) {
   const int verdictStatus = SolveAndReport(path, clues, &cells, options);
   if (options.Repair) return std::max(status, RepairPicture(path, options));
   return std::max(status, verdictStatus);
-}
-
-// Reads the puzzle of a clue file (.non or webpbn .xml). False, reported,
-// when the file cannot be read, is not such a puzzle, or gives a grid
-// without a cell.
-bool ReadClueFile(const std::string& path, PuzzleClues& clues) {
-  std::string text;
-  if (!ReadClueText(path, text)) return false;
-  std::string error;
-  const bool parsed = IsNonFile(path) ? ParseNonFile(text, clues, error) : ParsePbnXml(text, clues, error);
-  if (!parsed) {
-    PrintFileError(path, "not a puzzle: " + error);
-    return false;
-  }
-  if (clues.Width == 0 || clues.Height == 0) {
-    PrintFileError(path, "not a puzzle: a grid of " + std::to_string(clues.Width) + "x" +
-                             std::to_string(clues.Height) + " has no cell");
-    return false;
-  }
-  return true;
 }
 
 // Checks one puzzle given as clues (.non or webpbn .xml); returns its exit

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "check/ClueFile.h"
 #include "check/NonFile.h"
 #include "check/PbnXml.h"
 #include "support/Rng.h"
@@ -12,6 +13,17 @@ namespace {
 
 bool SameClues(const PuzzleClues& a, const PuzzleClues& b) {
   return a.Width == b.Width && a.Height == b.Height && a.Rows == b.Rows && a.Columns == b.Columns;
+}
+
+TEST(ClueFileTest, AClueFileIsKnownByItsExtension) {
+  for (const char* name : {"cat.non", "CAT.NON", "dir.bmp/cat.Non", "a.xml", "a.XmL", "x.non"}) {
+    EXPECT_TRUE(IsClueFile(name)) << name;
+  }
+  for (const char* name : {"cat.bmp", "cat.non.bmp", ".non", ".xml", "non", "catnon", "cat.nonx"}) {
+    EXPECT_FALSE(IsClueFile(name)) << name;
+  }
+  EXPECT_TRUE(IsNonFile("cat.NON"));
+  EXPECT_FALSE(IsNonFile("cat.xml"));
 }
 
 TEST(ClueFileTest, NonFilesRoundTrip) {
