@@ -5,6 +5,7 @@
 #include "check/MessageText.h"
 #include "core/Utf.h"
 #include "image/LoadBitmapGrid.h"
+#include "puzzle/ThresholdCells.h"
 
 namespace {
 
@@ -45,6 +46,12 @@ bool ReadPicture(const std::string& path, PixelGrid& pixels) {
     return false;
   }
   return true;
+}
+
+PictureCells CellsOfPicture(const PixelGrid& pixels) {
+  CellGrid cells;
+  ThresholdCells(pixels, cells);
+  return CellsFromGrid(cells);
 }
 
 bool ReadClueText(const std::string& path, std::string& text) {

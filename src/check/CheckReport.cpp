@@ -109,7 +109,7 @@ std::string FormatEitherGrid(int32_t width, int32_t height, const SolveResult& r
       } else if (status == EitherStatus::Open) {
         text += '+';
       } else {
-        text += i < result.First.size() && result.First[i] == 1 ? '#' : '.';
+        text += i < result.First.size() && result.First[i] == Cell::Filled ? '#' : '.';
       }
     }
     text += '\n';

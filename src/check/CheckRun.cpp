@@ -19,7 +19,6 @@
 #include "check/RepairPicture.h"
 #include "core/FailRun.h"
 #include "core/Utf.h"
-#include "puzzle/ThresholdCells.h"
 #include "solver/Clues.h"
 #include "solver/Solver.h"
 
@@ -32,7 +31,7 @@ constexpr int ExitSomeNotUnique = 1;
 constexpr int ExitBadInput = 2;
 
 // The unique solution of a picture's clues must be the picture itself.
-void ExpectThePicture(const CellGrid& cells, const SolveResult& result) {
+void ExpectThePicture(const PictureCells& cells, const SolveResult& result) {
   for (std::size_t i = 0; i < cells.Values.size(); ++i) {
     if (i >= result.First.size() || result.First[i] != cells.Values[i]) {
       FailRun(u"internal error: the solution found is not the picture");
@@ -46,7 +45,7 @@ void ExpectThePicture(const CellGrid& cells, const SolveResult& result) {
 // their own time. `picture`: the cells the clues came from, if any.
 // Returns the exit status of the verdict: clues without a solution are bad
 // input, as a malformed file is.
-int SolveAndReport(const std::string& name, const PuzzleClues& clues, const CellGrid* picture,
+int SolveAndReport(const std::string& name, const PuzzleClues& clues, const PictureCells* picture,
                    const CheckOptions& options) {
   const auto seconds = [](double value) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(value));
@@ -88,11 +87,11 @@ bool WriteNonFileIfAsked(const std::string& path, const PuzzleClues& clues, cons
 
 // Checks one picture; returns its exit status.
 int CheckPicture(const std::string& path, const CheckOptions& options) {
-  CellGrid cells;
+  PictureCells cells;
   {
     PixelGrid pixels;
     if (!ReadPicture(path, pixels)) return ExitBadInput;
-    ThresholdCells(pixels, cells);
+    cells = CellsOfPicture(pixels);
   }
   const PuzzleClues clues = CluesFromCells(cells);
   const int status = WriteNonFileIfAsked(path, clues, options, "the picture") ? ExitAllUnique : ExitBadInput;

@@ -26,13 +26,13 @@ std::string FairPicturePath(const std::string& picturePath) {
   return picturePath.substr(0, dot) + "-fair" + picturePath.substr(dot);
 }
 
-PixelGrid RepaintChangedCells(const PixelGrid& pixels, const CellGrid& cells, std::span<const int32_t> changed) {
+PixelGrid RepaintChangedCells(const PixelGrid& pixels, const PictureCells& cells, std::span<const int32_t> changed) {
   if (cells.Width != pixels.Width || cells.Height != pixels.Height || cells.Values.size() != pixels.Values.size()) {
     FailIndex();
   }
   PixelGrid repainted = pixels;
   for (const int32_t cell : changed) {
-    CheckedAt(repainted.Values, cell) = CheckedAt(cells.Values, cell) == 1 ? Black : White;
+    CheckedAt(repainted.Values, cell) = CheckedAt(cells.Values, cell) == Cell::Filled ? Black : White;
   }
   return repainted;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "puzzle/Grids.h"
+#include "solver/Cell.h"
 
 // Where --repair writes the repaired picture: "-fair" put before the
 // extension of the last path component (`cat.bmp` → `cat-fair.bmp`), or
@@ -16,7 +17,7 @@ std::string FairPicturePath(const std::string& picturePath);
 // The picture with the cells `changed` (row-major indexes) repainted: black
 // for a cell that is now filled, white for one now empty, every other pixel
 // as it was. `cells` is the repaired picture's cells.
-PixelGrid RepaintChangedCells(const PixelGrid& pixels, const CellGrid& cells, std::span<const int32_t> changed);
+PixelGrid RepaintChangedCells(const PixelGrid& pixels, const PictureCells& cells, std::span<const int32_t> changed);
 
 // The largest BMP file EncodeBmp24 makes: its size fields are 32 bits.
 inline constexpr uint64_t MaxBmpFileBytes = 0xFFFFFFFFu;

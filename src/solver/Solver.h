@@ -79,10 +79,10 @@ struct SolveResult {
   // The SAT solver gave the verdict (the search handed over to it, see
   // SolveOptions::SatHandoverWork); the counts above are the search's.
   bool SatDecided = false;
-  // Width × Height, row-major, 1 = filled, 0 = empty. First is a solution
-  // when one was found; Second another one when NotUnique.
-  std::vector<uint8_t> First;
-  std::vector<uint8_t> Second;
+  // Width × Height, row-major. First is a solution when one was found;
+  // Second another one when NotUnique.
+  std::vector<Cell> First;
+  std::vector<Cell> Second;
   // NotUnique with FindEitherCells: the status of every cell, and the
   // counts of Either and Open cells.
   std::vector<EitherStatus> CellStatus;

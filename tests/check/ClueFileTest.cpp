@@ -31,8 +31,8 @@ TEST(ClueFileTest, NonFilesRoundTrip) {
   for (int trial = 0; trial < 200; ++trial) {
     const auto width = static_cast<int32_t>(rng() % 12);
     const auto height = static_cast<int32_t>(rng() % 12);
-    CellGrid cells{width, height, {}};
-    for (int32_t i = 0; i < width * height; ++i) cells.Values.push_back(rng() % 3 == 0 ? 0 : 1);
+    PictureCells cells{width, height, {}};
+    for (int32_t i = 0; i < width * height; ++i) cells.Values.push_back(rng() % 3 == 0 ? Cell::Empty : Cell::Filled);
     const PuzzleClues clues = CluesFromCells(cells);
     PuzzleClues read;
     std::string error;
