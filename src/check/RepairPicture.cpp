@@ -6,7 +6,6 @@
 #include "check/CheckInput.h"
 #include "check/CheckReport.h"
 #include "check/MessageText.h"
-#include "core/FailRun.h"
 #include "core/Utf.h"
 #include "platform/Platform.h"
 #include "repair/FairPicture.h"
@@ -23,25 +22,11 @@ std::chrono::steady_clock::time_point DeadlineAfter(double seconds) {
          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-// True when the solver's verdict on `cells` is fair by `rule` and its one
-// solution is `cells`: what velmora-check will say of the written file.
-bool ConfirmFair(const PictureCells& cells, const SolveResult& verdict, FairnessRule rule) {
-  if (verdict.Outcome != Verdict::Unique) return false;
-  if (rule == FairnessRule::LineLogicAlone && !verdict.LineLogicAlone) return false;
-  return verdict.First == cells.Values;
-}
-
 // Writes the repaired picture beside the original; returns the exit status.
 int WriteFairPicture(const std::string& picturePath, const std::string& fairPath, const PixelGrid& pixels,
                      const RepairResult& result) {
-  const PixelGrid repainted = RepaintChangedCells(pixels, result.Cells, result.Changed);
-  // velmora reads the new file's cells by the same threshold: they must be
-  // the repaired cells, changed and unchanged alike.
-  if (CellsOfPicture(repainted).Values != result.Cells.Values) {
-    FailRun(u"internal error: the repaired picture's cells are not the repair");
-  }
   std::string bytes;
-  if (!EncodeBmp24(repainted, bytes)) {
+  if (!FairPictureBytes(pixels, result, bytes)) {
     PrintCheckError("cannot write " + ShownName(fairPath) + ": the picture is too large for a 24-bit BMP file");
     return ExitCannotRepair;
   }

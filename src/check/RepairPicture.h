@@ -1,6 +1,8 @@
 #pragma once
-// velmora-check --repair: changes a few cells of a picture that is not a
-// fair puzzle so that it is one, and writes it beside the original.
+// velmora-check --repair on one picture: what the program does around the
+// repair itself (src/repair, which chooses the cells, checks the result and
+// makes the file's bytes): it reads the picture, prints each line the
+// moment it is known, and writes the fair picture beside the original.
 
 #include <string>
 #include <vector>

@@ -246,6 +246,48 @@ TEST(FairPictureTest, RepaintedPixelsKeepTheirColourAndReadBackExactly) {
   EXPECT_EQ(loaded.Values, repainted.Values);
 }
 
+TEST(FairPictureTest, FairOnlyByTheRuleAndWithThePictureAsItsOneSolution) {
+  const PictureCells plus = Grid({"..#..", "..#..", "#####", "..#..", "..#.."});
+  const SolveResult plusVerdict = SolvePuzzle(CluesFromCells(plus));
+  EXPECT_TRUE(ConfirmFair(plus, plusVerdict, FairnessRule::Unique));
+  EXPECT_TRUE(ConfirmFair(plus, plusVerdict, FairnessRule::LineLogicAlone));
+  PictureCells other = plus;
+  other.Values[0] = Cell::Filled;
+  EXPECT_FALSE(ConfirmFair(other, plusVerdict, FairnessRule::Unique));
+  // Unique, but only by guessing.
+  const PictureCells guess = Grid({"#..#.", ".##..", ".....", "#####", "#.#.#"});
+  const SolveResult guessVerdict = SolvePuzzle(CluesFromCells(guess));
+  EXPECT_TRUE(ConfirmFair(guess, guessVerdict, FairnessRule::Unique));
+  EXPECT_FALSE(ConfirmFair(guess, guessVerdict, FairnessRule::LineLogicAlone));
+  const PictureCells diagonal = Grid({"#.", ".#"});
+  EXPECT_FALSE(ConfirmFair(diagonal, SolvePuzzle(CluesFromCells(diagonal)), FairnessRule::Unique));
+}
+
+TEST(FairPictureTest, TheFileIsThePictureWithTheChangesRepainted) {
+  const PixelGrid pixels{3, 2, {0x102030, 0xF0E0D0, 0x808080, 0x7F7F7F, 0x000001, 0xFFFFFE}};
+  RepairResult repair;
+  repair.Outcome = RepairOutcome::Repaired;
+  repair.Cells = Grid({"###", ".#."});  // 0x808080 is dark: its sum is 384
+  repair.Changed = {1, 3};
+  std::string bytes;
+  ASSERT_TRUE(FairPictureBytes(pixels, repair, bytes));
+  std::string expected;
+  ASSERT_TRUE(EncodeBmp24(RepaintChangedCells(pixels, repair.Cells, repair.Changed), expected));
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST(FairPictureDeathTest, CellsThePixelsDoNotShowEndTheRun) {
+  // Cell 2 is said to be empty, but its pixel, left as it was, is dark.
+  const PixelGrid pixels{3, 1, {0xFFFFFF, 0xFFFFFF, 0x000000}};
+  RepairResult repair;
+  repair.Outcome = RepairOutcome::Repaired;
+  repair.Cells = Grid({"#.."});
+  repair.Changed = {0};
+  std::string bytes;
+  EXPECT_EXIT(FairPictureBytes(pixels, repair, bytes), testing::ExitedWithCode(3),
+              "internal error: the repaired picture's cells are not the repair");
+}
+
 TEST(FairPictureTest, AFailedWriteLeavesTheEarlierFileAndNothingElse) {
   TempDir folder;
   WriteFileBytes(folder / "old.bmp", "earlier");
