@@ -39,7 +39,8 @@ inline constexpr bool IsFilledPixel(uint32_t pixel) {
 }
 
 // Whether a cell is filled, as the clues count it: FilledCellValue and
-// nothing else.
+// nothing else. velmora-check takes cells by this rule too, when
+// CellsFromGrid (solver/Cell.h) makes them its own.
 inline constexpr bool IsFilledCell(int32_t cell) { return cell == FilledCellValue; }
 
 // Whether the solution table colours a cell as filled: any value above
