@@ -55,6 +55,8 @@ int SolveAndReport(const std::string& name, const PuzzleClues& clues, const Pict
   solveOptions.FindEitherCells = eitherTime > 0;
   solveOptions.EitherCellsBudget = seconds(eitherTime);
   solveOptions.Deadline = std::chrono::steady_clock::now() + seconds(options.TimeLimitSeconds);
+  // The picture is a solution already: a second one is looked for near it.
+  if (picture != nullptr) solveOptions.KnownSolution = picture->Values;
   solveOptions.OnVerdict = [&](const SolveResult& verdict) {
     if (picture != nullptr && verdict.Outcome == Verdict::Unique) ExpectThePicture(*picture, verdict);
     PrintOutput(FormatVerdictLine(name, clues.Width, clues.Height, verdict, options.TimeLimitSeconds));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "core/Checked.h"
 
@@ -72,6 +73,80 @@ std::vector<RunBand> BandsOf(std::span<const int32_t> runs, int32_t length) {
   return bands;
 }
 
+// The cells of a line, as far as they are known.
+class KnownLine {
+ public:
+  explicit KnownLine(std::vector<CellState> cells) : Cells(std::move(cells)) {
+    for (const CellState cell : Cells) {
+      EmptyBefore.push_back(EmptyBefore.back() + (cell == CellState::Empty ? 1 : 0));
+      FilledBefore.push_back(FilledBefore.back() + (cell == CellState::Filled ? 1 : 0));
+    }
+  }
+  int32_t Length() const { return static_cast<int32_t>(Cells.size()); }
+  // Whether a run of `length` can start at `start`: no empty cell under it,
+  // and no filled cell right after it.
+  bool Fits(int32_t start, int32_t length) const {
+    const int32_t end = start + length;
+    if (end > Length() || EmptyBefore[ToSize(end)] != EmptyBefore[ToSize(start)]) return false;
+    return end == Length() || Cells[ToSize(end)] != CellState::Filled;
+  }
+  bool FilledFrom(int32_t start) const { return FilledBefore.back() != FilledBefore[ToSize(start)]; }
+  bool Filled(int32_t position) const { return Cells[ToSize(position)] == CellState::Filled; }
+
+ private:
+  std::vector<CellState> Cells;
+  std::vector<int32_t> EmptyBefore{0};
+  std::vector<int32_t> FilledBefore{0};
+};
+
+// Whether runs j.. can be placed from each position p on (0..length + 1),
+// covering every filled cell and no empty one.
+std::vector<std::vector<char>> PlaceableFrom(std::span<const int32_t> runs, const KnownLine& line) {
+  const int32_t length = line.Length();
+  std::vector<std::vector<char>> placeable(runs.size() + 1, std::vector<char>(ToSize(length) + 2, 0));
+  for (int32_t p = 0; p <= length + 1; ++p) placeable[runs.size()][ToSize(p)] = p >= length || !line.FilledFrom(p);
+  for (std::size_t j = runs.size(); j-- > 0;) {
+    for (int32_t p = length - 1; p >= 0; --p) {
+      const bool skip = !line.Filled(p) && placeable[j][ToSize(p) + 1];
+      const bool here = line.Fits(p, runs[j]) && placeable[j + 1][ToSize(p + runs[j]) + 1];
+      placeable[j][ToSize(p)] = skip || here;
+    }
+  }
+  return placeable;
+}
+
+// The starts of the leftmost placement of `runs` over the known cells,
+// which has each run at its earliest possible start; empty when there is
+// none.
+std::vector<int32_t> LeftmostStarts(std::span<const int32_t> runs, const KnownLine& line) {
+  const std::vector<std::vector<char>> placeable = PlaceableFrom(runs, line);
+  if (!placeable[0][0]) return {};
+  std::vector<int32_t> starts;
+  int32_t start = 0;
+  for (std::size_t j = 0; j < runs.size(); ++j) {
+    while (!line.Fits(start, runs[j]) || !placeable[j + 1][ToSize(start + runs[j]) + 1]) ++start;
+    starts.push_back(start);
+    start += runs[j] + 1;
+  }
+  return starts;
+}
+
+// The bands narrowed to the starts the known cells leave: from the
+// leftmost placement and the rightmost one (the leftmost of the reversed
+// line). Left as they are when no placement fits the known cells.
+void NarrowBands(std::vector<RunBand>& bands, std::span<const int32_t> runs, std::vector<CellState> cells) {
+  const int32_t length = static_cast<int32_t>(cells.size());
+  const std::vector<int32_t> left = LeftmostStarts(runs, KnownLine(cells));
+  std::reverse(cells.begin(), cells.end());
+  const std::vector<int32_t> reversedRuns(runs.rbegin(), runs.rend());
+  const std::vector<int32_t> right = LeftmostStarts(reversedRuns, KnownLine(std::move(cells)));
+  if (left.empty() || right.empty()) return;
+  for (std::size_t j = 0; j < bands.size(); ++j) {
+    bands[j].Earliest = left[j];
+    bands[j].Latest = length - right[bands.size() - 1 - j] - runs[j];
+  }
+}
+
 // An upper bound of the variables the encoding of one line adds: a ladder
 // variable per start after the earliest, and a "covers" variable per run
 // and cell it can cover.
@@ -96,11 +171,16 @@ int64_t VariableBound(const PuzzleClues& clues) {
 // binary clause per start: G_j(p) implies G_j+1(p + length_j + 1). A cell
 // is filled exactly when some run covers it, that is when that run starts
 // in [cell - length + 1, cell]: G(cell - length + 1) and not G(cell + 1).
+// Without a solver it only counts the clauses and variables it would add.
+// A line whose cells are all known (and agree with its runs) is left out:
+// its cells' unit clauses say all of it.
 class LineEncoder {
  public:
-  LineEncoder(CaDiCaL::Solver& sat, int32_t cellCount) : Sat(sat), NextVariable(cellCount + 1) {}
+  LineEncoder(CaDiCaL::Solver* sat, int32_t cellCount, std::span<const CellState> known)
+      : Sat(sat), Known(known), NextVariable(cellCount + 1) {}
 
   void EncodeLine(std::span<const int32_t> runs, LinePlace place);
+  SatEncodingSize Size() const { return {Clauses, int64_t{NextVariable} - 1, true}; }
 
  private:
   static int CellVariable(LinePlace place, int32_t position) { return place.First + position * place.Step + 1; }
@@ -110,9 +190,13 @@ class LineEncoder {
   void AddClause(const std::vector<int>& literals);
   void EncodeOrder(const std::vector<RunBand>& bands);
   void EncodeCell(const std::vector<RunBand>& bands, LinePlace place, int32_t position);
+  bool LineSettled(std::span<const int32_t> runs, LinePlace place) const;
+  std::vector<RunBand> Bands(std::span<const int32_t> runs, LinePlace place) const;
 
-  CaDiCaL::Solver& Sat;
+  CaDiCaL::Solver* Sat;
+  std::span<const CellState> Known;
   int NextVariable;
+  int64_t Clauses = 0;
   std::vector<int> Clause;
 };
 
@@ -131,10 +215,12 @@ void LineEncoder::AddClause(std::initializer_list<int> literals) {
 
 void LineEncoder::AddClause(const std::vector<int>& literals) {
   if (std::find(literals.begin(), literals.end(), TrueLiteral) != literals.end()) return;
+  ++Clauses;
+  if (Sat == nullptr) return;
   for (const int literal : literals) {
-    if (literal != FalseLiteral) Sat.add(literal);
+    if (literal != FalseLiteral) Sat->add(literal);
   }
-  Sat.add(0);
+  Sat->add(0);
 }
 
 // Each ladder steps down (starting at p + 1 or later means starting at p
@@ -179,13 +265,43 @@ void LineEncoder::EncodeCell(const std::vector<RunBand>& bands, LinePlace place,
   AddClause(someRun);
 }
 
+// Whether every cell of the line is known and the runs of those cells are
+// exactly `runs`.
+bool LineEncoder::LineSettled(std::span<const int32_t> runs, LinePlace place) const {
+  if (Known.empty()) return false;
+  std::vector<int32_t> found;
+  int32_t run = 0;
+  for (int32_t position = 0; position <= place.Length; ++position) {
+    const CellState state =
+        position < place.Length ? Known[ToSize(CellVariable(place, position) - 1)] : CellState::Empty;
+    if (state == CellState::Unknown) return false;
+    if (state == CellState::Filled) ++run;
+    if (state == CellState::Empty && run > 0) found.push_back(std::exchange(run, 0));
+  }
+  return std::equal(found.begin(), found.end(), runs.begin(), runs.end());
+}
+
+// The bands of the line's runs, narrowed by its known cells.
+std::vector<RunBand> LineEncoder::Bands(std::span<const int32_t> runs, LinePlace place) const {
+  std::vector<RunBand> bands = BandsOf(runs, place.Length);
+  if (Known.empty()) return bands;
+  std::vector<CellState> cells;
+  for (int32_t position = 0; position < place.Length; ++position) {
+    cells.push_back(Known[ToSize(CellVariable(place, position) - 1)]);
+  }
+  NarrowBands(bands, runs, std::move(cells));
+  return bands;
+}
+
 void LineEncoder::EncodeLine(std::span<const int32_t> runs, LinePlace place) {
   // Runs that do not fit their line: no solution (the empty clause).
   if (!RunsFitLine(runs, ToSize(place.Length))) {
-    Sat.add(0);
+    ++Clauses;
+    if (Sat != nullptr) Sat->add(0);
     return;
   }
-  std::vector<RunBand> bands = BandsOf(runs, place.Length);
+  if (LineSettled(runs, place)) return;
+  std::vector<RunBand> bands = Bands(runs, place);
   for (RunBand& band : bands) {
     band.FirstVariable = NextVariable;
     NextVariable += band.Latest - band.Earliest;
@@ -194,14 +310,23 @@ void LineEncoder::EncodeLine(std::span<const int32_t> runs, LinePlace place) {
   for (int32_t position = 0; position < place.Length; ++position) EncodeCell(bands, place, position);
 }
 
-void EncodePuzzle(CaDiCaL::Solver& sat, const PuzzleClues& clues) {
-  LineEncoder encoder(sat, clues.Width * clues.Height);
-  for (int32_t y = 0; y < clues.Height; ++y) {
-    encoder.EncodeLine(clues.Rows[ToSize(y)], {y * clues.Width, 1, clues.Width});
+bool DeadlinePassed(std::optional<Clock::time_point> deadline) { return deadline && Clock::now() >= *deadline; }
+
+// Encodes every line (only counts, without a solver), looking at the clock
+// before each line: Complete is false when the deadline came first.
+SatEncodingSize EncodePuzzle(CaDiCaL::Solver* sat, const PuzzleClues& clues, std::span<const CellState> known,
+                             std::optional<Clock::time_point> deadline) {
+  LineEncoder encoder(sat, clues.Width * clues.Height, known);
+  for (int32_t line = 0; line < clues.Height + clues.Width; ++line) {
+    if (DeadlinePassed(deadline)) return {encoder.Size().Clauses, encoder.Size().Variables, false};
+    if (line < clues.Height) {
+      encoder.EncodeLine(clues.Rows[ToSize(line)], {line * clues.Width, 1, clues.Width});
+    } else {
+      const int32_t x = line - clues.Height;
+      encoder.EncodeLine(clues.Columns[ToSize(x)], {x, clues.Width, clues.Height});
+    }
   }
-  for (int32_t x = 0; x < clues.Width; ++x) {
-    encoder.EncodeLine(clues.Columns[ToSize(x)], {x, clues.Width, clues.Height});
-  }
+  return encoder.Size();
 }
 
 void AddKnownCells(CaDiCaL::Solver& sat, std::span<const CellState> known) {
@@ -211,6 +336,12 @@ void AddKnownCells(CaDiCaL::Solver& sat, std::span<const CellState> known) {
     sat.add(known[i] == CellState::Filled ? cell : -cell);
     sat.add(0);
   }
+}
+
+// The known cells, when there is one per cell; none otherwise.
+std::span<const CellState> KnownOf(const PuzzleClues& clues, const SatOptions& options) {
+  if (options.Known.size() != ToSize(int64_t{clues.Width} * clues.Height)) return {};
+  return options.Known;
 }
 
 std::vector<Cell> SolutionCells(CaDiCaL::Solver& sat, int32_t cellCount) {
@@ -232,36 +363,60 @@ void ExcludeSolution(CaDiCaL::Solver& sat, const std::vector<Cell>& solution) {
 
 bool SatSolverBuiltIn() { return true; }
 
-bool SatSolverCanTake(const PuzzleClues& clues) {
-  return int64_t{clues.Width} * clues.Height > 0 && VariableBound(clues) <= SatMaxVariables;
+namespace {
+
+bool HasCellsAndFewerVariablesThan(const PuzzleClues& clues, int64_t maxVariables) {
+  return int64_t{clues.Width} * clues.Height > 0 && VariableBound(clues) <= maxVariables;
 }
 
+}  // namespace
+
+bool SatSolverCanTake(const PuzzleClues& clues) {
+  constexpr int64_t maxVariables = std::min(SatMaxVariables, SatMaxEncodingBytes / SatBytesPerVariableAllTold);
+  return HasCellsAndFewerVariablesThan(clues, maxVariables);
+}
+
+SatEncodingSize SatEncodingSizeOf(const PuzzleClues& clues, const SatOptions& options) {
+  if (!HasCellsAndFewerVariablesThan(clues, SatMaxVariables)) return {0, 0, false};
+  return EncodePuzzle(nullptr, clues, KnownOf(clues, options), options.Deadline);
+}
+
+// The two solves: a first solution (unless known) and another one.
+void Solve(CaDiCaL::Solver& sat, int32_t cellCount, bool solutionKnown, SatResult& result) {
+  const int status = solutionKnown ? SatSatisfiable : sat.solve();
+  if (status == SatUnsatisfiable) result.Outcome = Verdict::NoSolution;
+  if (status != SatSatisfiable) return;
+  if (!solutionKnown) result.First = SolutionCells(sat, cellCount);
+  ExcludeSolution(sat, result.First);
+  const int otherStatus = sat.solve();
+  if (otherStatus == SatSatisfiable) {
+    result.Second = SolutionCells(sat, cellCount);
+    result.Outcome = Verdict::NotUnique;
+  } else if (otherStatus == SatUnsatisfiable) {
+    result.Outcome = Verdict::Unique;
+  }
+}
+
+// The encoding is counted first: one past the deadline, or larger than
+// SatMaxEncodingBytes, is never built. Building it looks at the clock
+// before every line, so that a deadline met while building stops it.
 SatResult DecideBySat(const PuzzleClues& clues, const SatOptions& options) {
   SatResult result;
   const int32_t cellCount = clues.Width * clues.Height;
-  if (!SatSolverCanTake(clues)) return result;
+  const SatEncodingSize size = SatEncodingSizeOf(clues, options);
+  if (!size.Complete || SatEncodingBytes(size) > SatMaxEncodingBytes) return result;
   CaDiCaL::Solver sat;
   // A library never writes to the program's output.
   sat.set("quiet", 1);
-  DeadlineTerminator terminator(options.Deadline);
-  sat.connect_terminator(&terminator);
-  EncodePuzzle(sat, clues);
-  if (options.Known.size() == ToSize(cellCount)) AddKnownCells(sat, options.Known);
+  const std::span<const CellState> known = KnownOf(clues, options);
+  if (!EncodePuzzle(&sat, clues, known, options.Deadline).Complete) return result;
+  AddKnownCells(sat, known);
+  if (DeadlinePassed(options.Deadline)) return result;
   const bool solutionKnown = options.KnownSolution.size() == ToSize(cellCount);
   if (solutionKnown) result.First.assign(options.KnownSolution.begin(), options.KnownSolution.end());
-  const int status = solutionKnown ? SatSatisfiable : sat.solve();
-  if (status == SatUnsatisfiable) result.Outcome = Verdict::NoSolution;
-  if (status == SatSatisfiable) {
-    if (!solutionKnown) result.First = SolutionCells(sat, cellCount);
-    ExcludeSolution(sat, result.First);
-    const int otherStatus = sat.solve();
-    if (otherStatus == SatSatisfiable) {
-      result.Second = SolutionCells(sat, cellCount);
-      result.Outcome = Verdict::NotUnique;
-    } else if (otherStatus == SatUnsatisfiable) {
-      result.Outcome = Verdict::Unique;
-    }
-  }
+  DeadlineTerminator terminator(options.Deadline);
+  sat.connect_terminator(&terminator);
+  Solve(sat, cellCount, solutionKnown, result);
   sat.disconnect_terminator();
   return result;
 }
@@ -271,6 +426,8 @@ SatResult DecideBySat(const PuzzleClues& clues, const SatOptions& options) {
 bool SatSolverBuiltIn() { return false; }
 
 bool SatSolverCanTake(const PuzzleClues&) { return false; }
+
+SatEncodingSize SatEncodingSizeOf(const PuzzleClues&, const SatOptions&) { return {0, 0, false}; }
 
 SatResult DecideBySat(const PuzzleClues&, const SatOptions&) { return {}; }
 

@@ -48,8 +48,43 @@ bool SatSolverBuiltIn();
 // comes back Undecided, so that memory stays bounded.
 inline constexpr int64_t SatMaxVariables = int64_t{1} << 25;
 
+// The size of the encoding DecideBySat builds for `clues` and
+// `options.Known`, counted without building it (a line whose cells are all
+// known is left out). Complete is false when options.Deadline came before
+// the count was done (or the SAT solver cannot take the puzzle).
+struct SatEncodingSize {
+  int64_t Clauses = 0;
+  int64_t Variables = 0;
+  bool Complete = false;
+};
+SatEncodingSize SatEncodingSizeOf(const PuzzleClues& clues, const SatOptions& options = {});
+
+// The memory CaDiCaL takes for an encoding, as measured on the random
+// 200 x 200 picture of docs/benchmarks.md ("Pictures people draw" as a
+// .non clue file: 5.2 million clauses and 2.1 million variables, 800 MB at
+// its peak while solving): about SatBytesPerClause a clause and
+// SatBytesPerVariable a variable.
+inline constexpr int64_t SatBytesPerClause = 100;
+inline constexpr int64_t SatBytesPerVariable = 140;
+inline constexpr int64_t SatEncodingBytes(const SatEncodingSize& size) {
+  return size.Clauses * SatBytesPerClause + size.Variables * SatBytesPerVariable;
+}
+
+// The largest encoding DecideBySat builds, by SatEncodingBytes: a larger
+// one is left undecided (the search has stopped by then), so that memory
+// stays bounded.
+inline constexpr int64_t SatMaxEncodingBytes = int64_t{256} << 20;
+
+// The memory of an encoding all told, a variable with its share of the
+// clauses: about 380 bytes (800 MB for the 2.1 million variables and 5.2
+// million clauses of that random 200 x 200 clue file).
+inline constexpr int64_t SatBytesPerVariableAllTold = 380;
+
 // Whether DecideBySat can take `clues`: the SAT solver is built in and the
-// encoding stays within SatMaxVariables.
+// encoding, bounded from the clues alone (no cell known yet), stays within
+// SatMaxVariables and SatMaxEncodingBytes. The search hands over only such
+// a puzzle; a larger one it keeps to its deadline, rather than stopping for
+// a hand-over that would then refuse it.
 bool SatSolverCanTake(const PuzzleClues& clues);
 
 // The verdict on `clues` by the SAT solver. The clues must give a line

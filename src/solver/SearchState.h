@@ -4,7 +4,7 @@
 // (as CaDiCaL spreads its one internal state): the fields below are grouped
 // by the job that owns them, each group naming its file. A job may read
 // another's fields; it changes only its own, and the cells only through
-// Assign and UndoTo.
+// Assign and UndoTo (and for a while OpenForAWhile and SetBack).
 
 #include <array>
 #include <chrono>
@@ -163,6 +163,20 @@ struct Search {
       ++UnknownCount;
     }
   }
+  // Opens a set cell below the trail's top, for a while, and sets it back:
+  // the search near a known solution holds every open cell to it and
+  // opens a window of them at a time (NearPicture.cpp). Whatever is set
+  // after OpenForAWhile must be undone before SetBack.
+  void OpenForAWhile(int32_t cell) {
+    Cell(cell) = CellState::Unknown;
+    ++UnknownCount;
+    Dirty.Push(RowLine(cell));
+    Dirty.Push(ColumnLine(cell));
+  }
+  void SetBack(int32_t cell, CellState value) {
+    Cell(cell) = value;
+    --UnknownCount;
+  }
   bool Interrupted() const { return InterruptedBy != Interruption::None; }
   bool Stopped() const { return Interrupted() || Done; }
 
@@ -218,6 +232,20 @@ struct Search {
 
   // The hand-over to the SAT solver (SatHandover.cpp).
   Verdict FinishWithSat(Verdict verdict);
+
+  // A second solution near the known one (NearPicture.cpp).
+  bool TakeKnownSolution();
+  bool FindSolutionNearFirst();
+  bool LookNearFirst(std::size_t workEnd);
+  bool TryRegions(const std::vector<std::vector<int32_t>>& regions, std::span<const int32_t> openCells,
+                  std::size_t workEnd);
+  bool TryRegion(std::span<const int32_t> region, std::span<const int32_t> openCells, std::size_t workEnd);
+  bool SearchOpenedCells(std::span<const int32_t> opened, std::size_t workEnd);
+  bool TryWindows(std::span<const int32_t> openCells, int32_t side, std::size_t workEnd);
+  bool TryWindow(std::span<const int32_t> window, std::size_t heldMark, std::size_t workEnd);
+  void HoldOutside(std::span<const int32_t> region, std::span<const int32_t> openCells);
+  bool IsOtherSolution(const std::vector<::Cell>& solution) const;
+  Verdict ReportNearSolution();
 
   // The puzzle and what the caller asked for (Solver.cpp).
   const PuzzleClues& Clues;
@@ -289,9 +317,10 @@ struct Search {
   // The verdict and its report (Verdict.cpp; SatDecided, SatHandover.cpp).
   bool LineLogicAlone = false;
   bool SatDecided = false;
-  std::vector<::Cell> First;   // the first solution found
-  std::vector<::Cell> Found;   // a solution other than First
-  std::vector<::Cell> Second;  // the first such solution, for the report
+  bool FoundNearKnown = false;  // NearPicture.cpp
+  std::vector<::Cell> First;    // the first solution found
+  std::vector<::Cell> Found;    // a solution other than First
+  std::vector<::Cell> Second;   // the first such solution, for the report
   int32_t MaxDepth = 0;
   int64_t Nodes = 0;
   int64_t Probes = 0;
@@ -299,6 +328,12 @@ struct Search {
   // still to settle in the order to try them.
   std::vector<EitherStatus> Status;
   std::vector<int32_t> Pending;
+
+  // Looking near the known solution (NearPicture.cpp): whether First is
+  // the known solution, and by cell, 1 while the cell belongs to the
+  // region tried.
+  bool FirstIsKnown = false;
+  std::vector<uint8_t> InRegion;
 };
 
 }  // namespace puzzle_search

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ struct SolveOptions {
   // line logic and probing at the root before the SAT solver takes over
   // and decides. 0 hands over right after probing at the root.
   std::size_t SatHandoverWork = DefaultSatHandoverWork;
+  // A solution known already (Width × Height, row-major; empty for none),
+  // such as the picture the clues were made from. A second
+  // solution is then looked for near it first (NearPicture.cpp), which
+  // settles most drawings that are not unique in milliseconds. Ignored
+  // when it does not satisfy the clues; the verdict is the same with it
+  // or without it.
+  std::span<const Cell> KnownSolution;
 };
 
 enum class Verdict {
@@ -79,6 +87,10 @@ struct SolveResult {
   // The SAT solver gave the verdict (the search handed over to it, see
   // SolveOptions::SatHandoverWork); the counts above are the search's.
   bool SatDecided = false;
+  // NotUnique, and the second solution was found near the known one
+  // (SolveOptions::KnownSolution), changing one region of the cells line
+  // logic left open, or a few that share lines.
+  bool FoundNearKnown = false;
   // Width × Height, row-major. First is a solution when one was found;
   // Second another one when NotUnique.
   std::vector<Cell> First;

@@ -34,11 +34,22 @@ Verdict Search::DecideVerdict() {
   // From here on the same lines come back in the same states: remember
   // short lines' results.
   if (std::min(Width, Height) <= static_cast<int32_t>(LineMemoTable::LongestLine)) Memo.Enable(Width * Height);
+  // A known solution: another one is looked for near it first, before
+  // probing at the root, whose work a drawing's local alternative never
+  // needs.
+  FirstIsKnown = TakeKnownSolution();
+  if (FirstIsKnown && FindSolutionNearFirst()) return ReportNearSolution();
   RootFilledCount.assign(Cells.size(), 0);
   RootEmptyCount.assign(Cells.size(), 0);
   bool rootConsistent = ProbeToFixpoint(0, 0, FirstRound::EveryCellFrontierFirst);
   RootWork = Work;
   rootConsistent = rootConsistent && ProbeLinesAtRoot();
+  // Probing leaves fewer and smaller regions open: another look near the
+  // known solution.
+  if (FirstIsKnown && rootConsistent && Found.empty() && UnknownCount > 0 && !Interrupted() &&
+      FindSolutionNearFirst()) {
+    return ReportNearSolution();
+  }
   SearchStartWork = Work;
   if (Interrupted()) return Verdict::Undecided;
   if (Found.empty()) {
@@ -201,6 +212,7 @@ SolveResult Search::ResultOf(Verdict verdict) const {
   result.Outcome = verdict;
   result.LineLogicAlone = LineLogicAlone;
   result.SatDecided = SatDecided;
+  result.FoundNearKnown = FoundNearKnown && verdict == Verdict::NotUnique;
   result.SearchNodes = std::max<int64_t>(Nodes, 1);
   result.Probes = Probes;
   result.GuessDepth = MaxDepth;

@@ -210,4 +210,88 @@ TEST_F(SatSolverTest, ADeadlineThatHasPassedLeavesThePuzzleUndecided) {
   EXPECT_EQ(DecideBySat(CluesOf(40, 40, picture), options).Outcome, Verdict::Undecided);
 }
 
+Bits RandomPicture(Rng& rng, int32_t width, int32_t height) {
+  Bits picture(static_cast<std::size_t>(width * height));
+  for (Cell& bit : picture) bit = rng() % 2 == 1 ? Cell::Filled : Cell::Empty;
+  return picture;
+}
+
+TEST_F(SatSolverTest, ADeadlineThatHasPassedStopsTheEncodingBeforeItsFirstLine) {
+  Rng rng(5u);
+  const PuzzleClues clues = CluesOf(40, 40, RandomPicture(rng, 40, 40));
+  const SatEncodingSize whole = SatEncodingSizeOf(clues);
+  EXPECT_TRUE(whole.Complete);
+  EXPECT_GT(whole.Clauses, 1000);
+  SatOptions options;
+  options.Deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  const SatEncodingSize stopped = SatEncodingSizeOf(clues, options);
+  EXPECT_FALSE(stopped.Complete);
+  EXPECT_EQ(stopped.Clauses, 0);
+}
+
+TEST_F(SatSolverTest, LinesWhoseCellsAreAllKnownAreLeftOut) {
+  Rng rng(6u);
+  const Bits picture = RandomPicture(rng, 9, 7);
+  const PuzzleClues clues = CluesOf(9, 7, picture);
+  std::vector<CellState> known;
+  for (const Cell bit : picture) known.push_back(bit == Cell::Filled ? CellState::Filled : CellState::Empty);
+  EXPECT_EQ(SatEncodingSizeOf(clues, WithKnownCells(known)).Clauses, 0);
+  const SatResult result = DecideBySat(clues, WithKnownCells(known));
+  EXPECT_EQ(result.Outcome, Verdict::Unique);
+  EXPECT_EQ(result.First, picture);
+  // One open cell: its row and column are encoded again, over fewer starts
+  // than without the known cells.
+  known[10] = CellState::Unknown;
+  const SatEncodingSize oneOpen = SatEncodingSizeOf(clues, WithKnownCells(known));
+  EXPECT_GT(oneOpen.Clauses, 0);
+  EXPECT_LT(oneOpen.Clauses, SatEncodingSizeOf(clues).Clauses);
+  EXPECT_EQ(DecideBySat(clues, WithKnownCells(known)).Outcome, Verdict::Unique);
+}
+
+// Known cells narrow each run's band of starts; the solutions left are
+// exactly those that agree with the known cells.
+TEST_F(SatSolverTest, KnownCellsLeaveExactlyTheSolutionsThatAgreeWithThem) {
+  Rng rng(9u);
+  const std::pair<int32_t, int32_t> shapes[] = {{3, 4}, {4, 3}, {2, 6}};
+  for (const auto& [width, height] : shapes) {
+    for (const auto& [key, grids] : GroupsOfEveryGrid(width, height)) {
+      const PuzzleClues clues{width, height, key.first, key.second};
+      const Bits& some = grids[rng() % grids.size()];
+      std::vector<CellState> known(some.size(), CellState::Unknown);
+      for (std::size_t i = 0; i < some.size(); ++i) {
+        if (rng() % 2 == 0) known[i] = some[i] == Cell::Filled ? CellState::Filled : CellState::Empty;
+      }
+      Grids agreeing;
+      for (const Bits& grid : grids) {
+        const bool agrees = std::equal(grid.begin(), grid.end(), known.begin(), [](Cell bit, CellState state) {
+          return state == CellState::Unknown || (bit == Cell::Filled) == (state == CellState::Filled);
+        });
+        if (agrees) agreeing.push_back(grid);
+      }
+      const std::string what = std::to_string(width) + "x" + std::to_string(height) + " grid " +
+                               testing::PrintToString(some) + " known " + testing::PrintToString(known);
+      ASSERT_NO_FATAL_FAILURE(ExpectSatAnswer(DecideBySat(clues, WithKnownCells(known)), agreeing, what));
+      EXPECT_LE(SatEncodingSizeOf(clues, WithKnownCells(known)).Clauses, SatEncodingSizeOf(clues).Clauses) << what;
+    }
+  }
+}
+
+TEST_F(SatSolverTest, AnEncodingPastTheMemoryBoundIsNeverBuilt) {
+  // A random 200 x 200 picture half filled: some 5 million clauses, about
+  // 800 MB in CaDiCaL.
+  Rng rng(7u);
+  const PuzzleClues clues = CluesOf(200, 200, RandomPicture(rng, 200, 200));
+  const SatEncodingSize size = SatEncodingSizeOf(clues);
+  EXPECT_TRUE(size.Complete);
+  EXPECT_GT(SatEncodingBytes(size), SatMaxEncodingBytes);
+  EXPECT_EQ(DecideBySat(clues).Outcome, Verdict::Undecided);
+  // The search never stops for a hand-over that would be refused: the
+  // bound from the clues alone keeps it from handing over.
+  EXPECT_FALSE(SatSolverCanTake(clues));
+  // A 40 x 40 one is well within it.
+  const PuzzleClues small = CluesOf(40, 40, RandomPicture(rng, 40, 40));
+  EXPECT_LT(SatEncodingBytes(SatEncodingSizeOf(small)), SatMaxEncodingBytes / 20);
+  EXPECT_TRUE(SatSolverCanTake(small));
+}
+
 }  // namespace

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Writes the pictures of docs/benchmarks.md's "Pictures people draw" into
+a folder, as 1-bit BMP files (black filled, white empty):
+
+    make-drawings.py FOLDER
+
+  drawing-100.bmp, -200, -400  line drawings with 2-pixel strokes: rings,
+                               slanted lines and waves, as puzzle makers draw
+  photo-200.bmp                a thresholded photo: smooth light and shade
+                               with fine noise
+  random-200.bmp               200 x 200, every cell filled with chance 1/2
+  dotted-2000.bmp              2000 x 2000, empty but for one dotted row and
+                               a 2 x 2 checker
+  random-30-01.bmp ... -40     30 x 30, every cell filled with chance 1/2:
+                               the search's hardest size, for the verdicts
+                               and time beside the clues alone
+  dense-30-01.bmp ... -20      30 x 30, filled with chance 0.6: mostly
+                               unique, some only after a long search
+
+Every picture comes from a fixed seed, so each run writes the same files.
+"""
+
+import math
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bmp  # noqa: E402
+
+PALETTE = (0xFFFFFF, 0x000000)
+
+
+def blank(size):
+    return [[0] * size for _ in range(size)]
+
+
+def dab(rows, x, y):
+    """A 2 x 2 pen at (x, y): what a 2-pixel stroke leaves."""
+    size = len(rows)
+    for dy in (0, 1):
+        for dx in (0, 1):
+            if 0 <= x + dx < size and 0 <= y + dy < size:
+                rows[y + dy][x + dx] = 1
+
+
+def stroke(rows, points):
+    """A 2-pixel stroke through `points`, one dab per step of half a pixel."""
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        steps = max(1, int(2 * max(abs(x1 - x0), abs(y1 - y0))))
+        for i in range(steps + 1):
+            t = i / steps
+            dab(rows, round(x0 + (x1 - x0) * t), round(y0 + (y1 - y0) * t))
+
+
+def ring(rows, cx, cy, radius):
+    count = max(12, int(radius * 8))
+    stroke(rows, [(cx + radius * math.cos(2 * math.pi * i / count), cy + radius * math.sin(2 * math.pi * i / count))
+                  for i in range(count + 1)])
+
+
+def wave(rows, x0, y0, length, height, turns):
+    stroke(rows, [(x0 + i, y0 + height * math.sin(turns * 2 * math.pi * i / length)) for i in range(length + 1)])
+
+
+def drawing(size, seed):
+    """Rings, slanted lines and waves, one shape per 20 pixels of side."""
+    rng = random.Random(seed)
+    rows = blank(size)
+    shapes = max(4, size // 20)
+    for _ in range(shapes):
+        kind = rng.randrange(3)
+        x, y = rng.randrange(size), rng.randrange(size)
+        if kind == 0:
+            ring(rows, x, y, rng.randrange(4, max(5, size // 8)))
+        elif kind == 1:
+            stroke(rows, [(x, y), (x + rng.randrange(-size // 4, size // 4), y + rng.randrange(-size // 4, size // 4))])
+        else:
+            wave(rows, x, y, rng.randrange(10, max(11, size // 3)), rng.randrange(2, 8), rng.randrange(1, 4))
+    return rows
+
+
+def photo(size, seed):
+    """Smooth light and shade (a few waves of light) with fine noise,
+    thresholded at mid grey."""
+    rng = random.Random(seed)
+    waves = [(rng.uniform(0.01, 0.08), rng.uniform(0.01, 0.08), rng.uniform(0, 6.3)) for _ in range(5)]
+    rows = blank(size)
+    for y in range(size):
+        for x in range(size):
+            light = sum(math.sin(a * x + b * y + c) for a, b, c in waves) + rng.gauss(0, 0.6)
+            rows[y][x] = 1 if light < 0 else 0
+    return rows
+
+
+def random_grid(size, seed):
+    rng = random.Random(seed)
+    return [[rng.randrange(2) for _ in range(size)] for _ in range(size)]
+
+
+def dense_grid(size, seed, filled):
+    rng = random.Random(seed)
+    return [[1 if rng.random() < filled else 0 for _ in range(size)] for _ in range(size)]
+
+
+def dotted(size):
+    """One dotted row (every other cell) and a 2 x 2 checker far from it."""
+    rows = blank(size)
+    for x in range(0, size, 2):
+        rows[size // 3][x] = 1
+    rows[2 * size // 3][size // 2] = 1
+    rows[2 * size // 3 + 1][size // 2 + 1] = 1
+    return rows
+
+
+def main():
+    if len(sys.argv) != 2 or sys.argv[1] in ("-h", "--help"):
+        print(__doc__.strip())
+        sys.exit(0 if len(sys.argv) == 2 else 2)
+    folder = sys.argv[1]
+    if folder.startswith("-"):
+        sys.exit("make-drawings.py: %s is not a folder name; --help says how to use it" % folder)
+    os.makedirs(folder, exist_ok=True)
+    pictures = {
+        "drawing-100.bmp": drawing(100, 100),
+        "drawing-200.bmp": drawing(200, 200),
+        "drawing-400.bmp": drawing(400, 400),
+        "photo-200.bmp": photo(200, 7),
+        "random-200.bmp": random_grid(200, 11),
+        "dotted-2000.bmp": dotted(2000),
+    }
+    for k in range(1, 41):
+        pictures["random-30-%02d.bmp" % k] = random_grid(30, 1000 + k)
+    for k in range(1, 21):
+        pictures["dense-30-%02d.bmp" % k] = dense_grid(30, 2000 + k, 0.6)
+    for name, rows in pictures.items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(bmp.picture(1, rows, PALETTE))
+
+
+if __name__ == "__main__":
+    main()
