@@ -340,7 +340,7 @@ void AddKnownCells(CaDiCaL::Solver& sat, std::span<const CellState> known) {
 
 // The known cells, when there is one per cell; none otherwise.
 std::span<const CellState> KnownOf(const PuzzleClues& clues, const SatOptions& options) {
-  if (options.Known.size() != ToSize(int64_t{clues.Width} * clues.Height)) return {};
+  if (options.Known.size() != ToSize(clues.Width) * ToSize(clues.Height)) return {};
   return options.Known;
 }
 
