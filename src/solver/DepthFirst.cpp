@@ -30,7 +30,9 @@ constexpr std::size_t PastFirstFactor = 2;
 // one, which settles the question whatever the goal.
 void Search::RecordSolution() {
   std::vector<::Cell> solution(Cells.size());
-  for (std::size_t i = 0; i < Cells.size(); ++i) solution[i] = Cells[i] == CellState::Filled ? ::Cell::Filled : ::Cell::Empty;
+  for (std::size_t i = 0; i < Cells.size(); ++i) {
+    solution[i] = Cells[i] == CellState::Filled ? ::Cell::Filled : ::Cell::Empty;
+  }
   if (First.empty()) {
     First = std::move(solution);
     if (CurrentGoal == Goal::AnySolution) Done = true;
