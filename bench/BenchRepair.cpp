@@ -74,7 +74,8 @@ int32_t Unsettled(const PictureCells& cells, FairnessRule rule) {
 // cells unsettled before and the changes (means over the repairs), the most
 // changes and the slowest repair; for random grids also the share repaired
 // within the time (a line drawing must always be).
-void RepairBenchmark(benchmark::State& state, const std::vector<PictureCells>& pool, FairnessRule rule, bool mustSucceed) {
+void RepairBenchmark(benchmark::State& state, const std::vector<PictureCells>& pool, FairnessRule rule,
+                     bool mustSucceed) {
   int64_t changes = 0, unsettled = 0, repairs = 0, maxChanges = 0, succeeded = 0;
   double slowest = 0;
   std::size_t next = 0;

@@ -21,7 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-
 // The benchmark photo of BenchPictures, made into cells as velmora does.
 PictureCells PhotoCells(int32_t size) {
   CellGrid cells;

@@ -25,7 +25,8 @@ std::string DescribeInputFailure(const InputFileFailure& failure, uint64_t maxBy
     case InputFileFault::NamedPipe: return "is a named pipe, not a regular file";
     case InputFileFault::Device: return "is a device, not a regular file";
     case InputFileFault::OtherKind: return "is not a regular file";
-    case InputFileFault::TooLarge: return "is larger than " + MegabytesText(maxBytes) + ", more than a clue file may be";
+    case InputFileFault::TooLarge:
+      return "is larger than " + MegabytesText(maxBytes) + ", more than a clue file may be";
     case InputFileFault::CannotRead: return "cannot read: " + ReasonText(failure);
   }
   return "cannot read";

@@ -33,7 +33,9 @@ void PrintCheckError(const std::string& text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-void PrintFileError(const std::string& name, const std::string& what) { PrintCheckError(ShownName(name) + ": " + what); }
+void PrintFileError(const std::string& name, const std::string& what) {
+  PrintCheckError(ShownName(name) + ": " + what);
+}
 
 std::string FormatSeconds(double seconds) {
   char text[32];
@@ -73,7 +75,8 @@ std::string FormatVerdictLine(const std::string& name, int32_t width, int32_t he
       break;
     }
     case Verdict::NoSolution:
-      line += "no solution: " + (result.Problem.empty() ? std::string("the clues contradict each other") : result.Problem);
+      line +=
+          "no solution: " + (result.Problem.empty() ? std::string("the clues contradict each other") : result.Problem);
       break;
     case Verdict::Undecided:
       line += "undecided within the time limit of " + FormatSeconds(timeLimitSeconds) + " s";

@@ -36,8 +36,8 @@ bool ReadClueFile(const std::string& path, PuzzleClues& clues) {
     return false;
   }
   if (clues.Width == 0 || clues.Height == 0) {
-    PrintFileError(path, "not a puzzle: a grid of " + std::to_string(clues.Width) + "x" +
-                             std::to_string(clues.Height) + " has no cell");
+    PrintFileError(path, "not a puzzle: a grid of " + std::to_string(clues.Width) + "x" + std::to_string(clues.Height) +
+                             " has no cell");
     return false;
   }
   return true;

@@ -159,8 +159,8 @@ bool ReadClueLines(TagReader& reader, ClueSection& section, std::string& error) 
       if (line == nullptr) return fail(tag.Start, "a <count> outside a <line>");
       const std::string_view color = AttributeValue(tag.Attributes, "color");
       if (!color.empty() && color != "black") {
-        return fail(tag.Start,
-                    "a run of colour " + QuotedText(color, QuoteLimitBytes) + ": only black-and-white puzzles can be checked");
+        return fail(tag.Start, "a run of colour " + QuotedText(color, QuoteLimitBytes) +
+                                   ": only black-and-white puzzles can be checked");
       }
       const std::string_view digits = TrimText(reader.TextAfter());
       int64_t run = 0;
