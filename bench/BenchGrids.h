@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "puzzle/Grids.h"
+#include "solver/Cell.h"
 #include "support/Rng.h"
 
 inline void Require(bool condition, const char* what) {
@@ -15,18 +15,18 @@ inline void Require(bool condition, const char* what) {
 }
 
 // A size × size grid with about `percentFilled` % of its cells filled.
-inline CellGrid RandomCells(Rng& rng, int32_t size, uint32_t percentFilled) {
-  CellGrid cells{size, size, {}};
+inline PictureCells RandomCells(Rng& rng, int32_t size, uint32_t percentFilled) {
+  PictureCells cells{size, size, {}};
   cells.Values.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
-  for (int32_t& cell : cells.Values) cell = rng() % 100 < percentFilled ? 1 : 0;
+  for (Cell& cell : cells.Values) cell = rng() % 100 < percentFilled ? Cell::Filled : Cell::Empty;
   return cells;
 }
 
 // A drawing such as puzzle makers use: a ring, a bar and a triangle on a
 // plain ground.
-inline CellGrid ShapesCells(int32_t size) {
-  CellGrid cells{size, size, {}};
-  cells.Values.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0);
+inline PictureCells ShapesCells(int32_t size) {
+  PictureCells cells{size, size, {}};
+  cells.Values.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), Cell::Empty);
   for (int32_t y = 0; y < size; ++y) {
     for (int32_t x = 0; x < size; ++x) {
       const int32_t dx = x - size / 3, dy = y - size / 2;
@@ -34,7 +34,7 @@ inline CellGrid ShapesCells(int32_t size) {
       const bool ring = r2 <= (size / 4) * (size / 4) && r2 >= (size / 8) * (size / 8);
       const bool bar = x > size * 2 / 3 && x < size * 2 / 3 + 4 && y > 2 && y < size - 3;
       const bool triangle = y > size * 3 / 4 && x > size / 2 && x - size / 2 < y - size * 3 / 4;
-      cells.Values[static_cast<std::size_t>(x + y * size)] = ring || bar || triangle ? 1 : 0;
+      cells.Values[static_cast<std::size_t>(x + y * size)] = ring || bar || triangle ? Cell::Filled : Cell::Empty;
     }
   }
   return cells;

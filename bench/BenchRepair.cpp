@@ -21,17 +21,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Set(CellGrid& cells, int32_t x, int32_t y) {
+void Set(PictureCells& cells, int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= cells.Width || y >= cells.Height) return;
-  cells.Values[static_cast<std::size_t>(x + y * cells.Width)] = 1;
+  cells.Values[static_cast<std::size_t>(x + y * cells.Width)] = Cell::Filled;
 }
 
 // A line drawing such as puzzle makers draw: a ring, a bar and a triangle
 // (which line logic solves) and short one-cell-wide slanted strokes in the
 // empty ground, a stroke for every 30 cells of side, at most three. The
 // strokes are what line logic cannot pin down: their steps can swap.
-CellGrid LineDrawingCells(int32_t size) {
-  CellGrid cells = ShapesCells(size);
+PictureCells LineDrawingCells(int32_t size) {
+  PictureCells cells = ShapesCells(size);
   const double spots[][2] = {{0.05, 0.05}, {0.75, 0.45}, {0.35, 0.08}};
   const int32_t strokes = std::clamp(size / 30, 1, 3);
   const int32_t length = std::min(10, size / 3);
@@ -49,23 +49,17 @@ RepairOptions WithDeadline(FairnessRule rule, double seconds) {
   return options;
 }
 
-std::vector<uint8_t> Bits(const CellGrid& cells) {
-  std::vector<uint8_t> bits;
-  for (const int32_t cell : cells.Values) bits.push_back(cell == 1 ? 1 : 0);
-  return bits;
-}
-
 // The solver's verdict on a repaired picture must be fair by `rule`, and its
 // solution the picture.
 void RequireFair(const RepairResult& result, FairnessRule rule) {
   const SolveResult check = SolvePuzzle(CluesFromCells(result.Cells));
   Require(check.Outcome == Verdict::Unique, "a repaired picture must be unique");
   Require(rule != FairnessRule::LineLogicAlone || check.LineLogicAlone, "a repaired picture must be line-solvable");
-  Require(check.First == Bits(result.Cells), "the unique solution must be the repaired picture");
+  Require(check.First == result.Cells.Values, "the unique solution must be the repaired picture");
 }
 
 // How many cells the picture's puzzle leaves unsettled under `rule`.
-int32_t Unsettled(const CellGrid& cells, FairnessRule rule) {
+int32_t Unsettled(const PictureCells& cells, FairnessRule rule) {
   if (rule == FairnessRule::LineLogicAlone) {
     std::vector<uint8_t> open;
     return FindLineOpenCells(cells, open);
@@ -80,12 +74,13 @@ int32_t Unsettled(const CellGrid& cells, FairnessRule rule) {
 // cells unsettled before and the changes (means over the repairs), the most
 // changes and the slowest repair; for random grids also the share repaired
 // within the time (a line drawing must always be).
-void RepairBenchmark(benchmark::State& state, const std::vector<CellGrid>& pool, FairnessRule rule, bool mustSucceed) {
+void RepairBenchmark(benchmark::State& state, const std::vector<PictureCells>& pool, FairnessRule rule,
+                     bool mustSucceed) {
   int64_t changes = 0, unsettled = 0, repairs = 0, maxChanges = 0, succeeded = 0;
   double slowest = 0;
   std::size_t next = 0;
   for (auto _ : state) {
-    const CellGrid& cells = pool[next++ % pool.size()];
+    const PictureCells& cells = pool[next++ % pool.size()];
     const auto start = Clock::now();
     const RepairResult result = RepairCells(cells, WithDeadline(rule, 10));
     slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - start).count());
@@ -111,7 +106,7 @@ FairnessRule RuleOf(int64_t argument) { return argument == 0 ? FairnessRule::Uni
 
 // Args: size, rule (0 unique, 1 line logic).
 void BM_RepairLineDrawing(benchmark::State& state) {
-  const std::vector<CellGrid> pool = {LineDrawingCells(static_cast<int32_t>(state.range(0)))};
+  const std::vector<PictureCells> pool = {LineDrawingCells(static_cast<int32_t>(state.range(0)))};
   RepairBenchmark(state, pool, RuleOf(state.range(1)), true);
 }
 BENCHMARK(BM_RepairLineDrawing)->ArgsProduct({{10, 20, 30, 50, 100}, {0, 1}})->Unit(benchmark::kMillisecond);
@@ -121,7 +116,7 @@ void BM_RepairRandomGrid(benchmark::State& state) {
   const auto size = static_cast<int32_t>(state.range(0));
   const auto percent = static_cast<uint32_t>(state.range(1));
   Rng rng(7000u + static_cast<uint32_t>(size) * 100u + percent);
-  std::vector<CellGrid> pool;
+  std::vector<PictureCells> pool;
   for (int i = 0; i < 10; ++i) pool.push_back(RandomCells(rng, size, percent));
   RepairBenchmark(state, pool, RuleOf(state.range(2)), false);
 }

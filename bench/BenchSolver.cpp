@@ -21,18 +21,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-
 // The benchmark photo of BenchPictures, made into cells as velmora does.
-CellGrid PhotoCells(int32_t size) {
+PictureCells PhotoCells(int32_t size) {
   CellGrid cells;
   ThresholdCells(BenchGrid(size, size), cells);
-  return cells;
-}
-
-std::vector<uint8_t> Bits(const CellGrid& cells) {
-  std::vector<uint8_t> bits;
-  for (const int32_t cell : cells.Values) bits.push_back(cell == 1 ? 1 : 0);
-  return bits;
+  return CellsFromGrid(cells);
 }
 
 SolveOptions WithDeadline(double seconds) {
@@ -43,11 +36,11 @@ SolveOptions WithDeadline(double seconds) {
 
 // A picture puzzle that line logic solves: the answer must be unique, by
 // line logic alone, and the picture itself.
-void PictureBenchmark(benchmark::State& state, const CellGrid& cells) {
+void PictureBenchmark(benchmark::State& state, const PictureCells& cells) {
   const PuzzleClues clues = CluesFromCells(cells);
   const SolveResult first = SolvePuzzle(clues);
   Require(first.Outcome == Verdict::Unique && first.LineLogicAlone, "the picture must be solved by line logic");
-  Require(first.First == Bits(cells), "the solution must be the picture");
+  Require(first.First == cells.Values, "the solution must be the picture");
   for (auto _ : state) {
     const SolveResult result = SolvePuzzle(clues);
     benchmark::DoNotOptimize(result.First.data());
@@ -63,13 +56,13 @@ BENCHMARK(BM_ShapesPicture)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit
 void BM_PhotoPicture(benchmark::State& state) {
   // The noisy photo is not always a line-logic puzzle: each size is solved
   // in full with the verdict shown as the label.
-  const CellGrid cells = PhotoCells(static_cast<int32_t>(state.range(0)));
+  const PictureCells cells = PhotoCells(static_cast<int32_t>(state.range(0)));
   const PuzzleClues clues = CluesFromCells(cells);
   Verdict verdict = Verdict::Undecided;
   for (auto _ : state) {
     const SolveResult result = SolvePuzzle(clues, WithDeadline(10));
     Require(result.Outcome != Verdict::NoSolution, "a picture always has a solution");
-    Require(result.Outcome != Verdict::Unique || result.First == Bits(cells), "a unique solution is the picture");
+    Require(result.Outcome != Verdict::Unique || result.First == cells.Values, "a unique solution is the picture");
     verdict = result.Outcome;
   }
   state.SetLabel(verdict == Verdict::Unique ? "unique" : verdict == Verdict::NotUnique ? "not unique" : "undecided");
@@ -86,13 +79,13 @@ void BM_SolveLine(benchmark::State& state) {
   std::vector<std::vector<int32_t>> runs;
   std::vector<std::vector<CellState>> lines;
   for (int i = 0; i < 256; ++i) {
-    std::vector<uint8_t> filling(length);
-    for (uint8_t& cell : filling) cell = rng() % 100 < 55 ? 1 : 0;
-    runs.push_back(RunLengths(std::span<const uint8_t>(filling)));
+    std::vector<Cell> filling(length);
+    for (Cell& cell : filling) cell = rng() % 100 < 55 ? Cell::Filled : Cell::Empty;
+    runs.push_back(RunLengths(filling));
     const uint32_t knownShare = rng() % 60;
     std::vector<CellState> line(length, CellState::Unknown);
     for (std::size_t x = 0; x < length; ++x) {
-      if (rng() % 100 < knownShare) line[x] = filling[x] == 1 ? CellState::Filled : CellState::Empty;
+      if (rng() % 100 < knownShare) line[x] = filling[x] == Cell::Filled ? CellState::Filled : CellState::Empty;
     }
     lines.push_back(std::move(line));
   }
@@ -117,11 +110,11 @@ void BM_RandomGrid(benchmark::State& state) {
   const auto percent = static_cast<uint32_t>(state.range(1));
   Rng rng(1000u + static_cast<uint32_t>(size) * 100u + percent);
   std::vector<PuzzleClues> pool;
-  std::vector<std::vector<uint8_t>> pictures;
+  std::vector<std::vector<Cell>> pictures;
   for (int i = 0; i < 20; ++i) {
-    const CellGrid cells = RandomCells(rng, size, percent);
+    const PictureCells cells = RandomCells(rng, size, percent);
     pool.push_back(CluesFromCells(cells));
-    pictures.push_back(Bits(cells));
+    pictures.push_back(cells.Values);
   }
   std::size_t next = 0;
   int64_t unique = 0, undecided = 0, solved = 0;
@@ -160,12 +153,12 @@ void BM_Random30x30Spread(benchmark::State& state) {
     unique = notUnique = undecided = 0;
     Rng rng(30303u);
     for (int i = 0; i < Grids; ++i) {
-      const CellGrid cells = RandomCells(rng, 30, 50);
+      const PictureCells cells = RandomCells(rng, 30, 50);
       const PuzzleClues clues = CluesFromCells(cells);
       const auto start = Clock::now();
       const SolveResult result = SolvePuzzle(clues, WithDeadline(10));
       seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-      Require(result.Outcome != Verdict::Unique || result.First == Bits(cells), "a unique solution is the grid");
+      Require(result.Outcome != Verdict::Unique || result.First == cells.Values, "a unique solution is the grid");
       Require(result.First.empty() || SatisfiesClues(clues, result.First), "solutions satisfy the clues");
       Require(result.Second.empty() || SatisfiesClues(clues, result.Second), "solutions satisfy the clues");
       unique += result.Outcome == Verdict::Unique ? 1 : 0;

@@ -87,9 +87,7 @@ void BM_ThresholdCells(benchmark::State& state) {
   ThresholdCells(pixels, cells);
   // Every cell as the threshold makes it, so a fast wrong stage cannot pass.
   for (std::size_t i = 0; i < pixels.Values.size(); ++i) {
-    const uint32_t value = pixels.Values[i];
-    const uint32_t sum = ((value >> 16) & 0xFF) + ((value >> 8) & 0xFF) + (value & 0xFF);
-    Require(cells.Values[i] == (sum > FillThreshold ? 0 : 1), "cells");
+    Require(cells.Values[i] == (IsFilledPixel(pixels.Values[i]) ? FilledCellValue : EmptyCellValue), "cells");
   }
   for (auto _ : state) {
     ThresholdCells(pixels, cells);

@@ -8,6 +8,7 @@
 #include "check/MessageText.h"
 #include "core/Utf.h"
 #include "image/LoadBitmapGrid.h"
+#include "puzzle/ThresholdCells.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ std::string DescribeInputFailure(const InputFileFailure& failure, uint64_t maxBy
     case InputFileFault::NamedPipe: return "is a named pipe, not a regular file";
     case InputFileFault::Device: return "is a device, not a regular file";
     case InputFileFault::OtherKind: return "is not a regular file";
-    case InputFileFault::TooLarge: return "is larger than " + MegabytesText(maxBytes) + ", more than a clue file may be";
+    case InputFileFault::TooLarge:
+      return "is larger than " + MegabytesText(maxBytes) + ", more than a clue file may be";
     case InputFileFault::CannotRead: return "cannot read: " + ReasonText(failure);
   }
   return "cannot read";
@@ -61,6 +63,12 @@ bool ReadPicture(const std::string& path, PixelGrid& pixels) {
     return false;
   }
   return true;
+}
+
+PictureCells CellsOfPicture(const PixelGrid& pixels) {
+  CellGrid cells;
+  ThresholdCells(pixels, cells);
+  return CellsFromGrid(cells);
 }
 
 bool ReadClueText(const std::string& path, std::string& text) {

@@ -9,6 +9,7 @@
 
 #include "platform/Platform.h"
 #include "puzzle/Grids.h"
+#include "solver/Cell.h"
 
 // Whether the file at `path` is a clue file, by its extension in any letter
 // case: a .non file, or a webpbn .xml file; any other file is a picture.
@@ -27,6 +28,10 @@ inline constexpr char NotAPictureMessage[] = "not a BMP picture velmora can read
 // Reads the picture at `path` as velmora does. False, reported, when it
 // cannot: `pixels` is then untouched.
 bool ReadPicture(const std::string& path, PixelGrid& pixels);
+
+// The cells of a picture read by ReadPicture: velmora's cells
+// (ThresholdCells) as the checker counts them (CellsFromGrid).
+PictureCells CellsOfPicture(const PixelGrid& pixels);
 
 // Reads the clue file at `path` whole (at most ClueFileMaxBytes). False,
 // reported, when it cannot.

@@ -146,7 +146,8 @@ bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& opt
       std::string value;
       if (!OptionValue(arguments, i, "--time-limit", value, "a number of seconds", error)) return false;
       if (!ParseSeconds(value, parsed.TimeLimitSeconds)) {
-        error = "--time-limit takes a number of seconds above 0 and at most 1000000, not " + QuotedText(value, QuoteLimitBytes);
+        error = "--time-limit takes a number of seconds above 0 and at most 1000000, not " +
+                QuotedText(value, QuoteLimitBytes);
         return false;
       }
     } else if (IsOption(argument, "--either-time")) {

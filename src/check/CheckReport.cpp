@@ -85,7 +85,9 @@ void PrintCheckError(const std::string& text) {
   Print(true, line);
 }
 
-void PrintFileError(const std::string& name, const std::string& what) { PrintCheckError(ShownName(name) + ": " + what); }
+void PrintFileError(const std::string& name, const std::string& what) {
+  PrintCheckError(ShownName(name) + ": " + what);
+}
 
 std::string FormatSeconds(double seconds) {
   char text[32];
@@ -125,7 +127,8 @@ std::string FormatVerdictLine(const std::string& name, int32_t width, int32_t he
       break;
     }
     case Verdict::NoSolution:
-      line += "no solution: " + (result.Problem.empty() ? std::string("the clues contradict each other") : result.Problem);
+      line +=
+          "no solution: " + (result.Problem.empty() ? std::string("the clues contradict each other") : result.Problem);
       break;
     case Verdict::Undecided:
       line += "undecided within the time limit of " + FormatSeconds(timeLimitSeconds) + " s";
@@ -161,7 +164,7 @@ std::string FormatEitherGrid(int32_t width, int32_t height, const SolveResult& r
       } else if (status == EitherStatus::Open) {
         text += '+';
       } else {
-        text += i < result.First.size() && result.First[i] == 1 ? '#' : '.';
+        text += i < result.First.size() && result.First[i] == Cell::Filled ? '#' : '.';
       }
     }
     text += '\n';

@@ -13,15 +13,14 @@
 #include "check/CheckOptions.h"
 #include "check/CheckReport.h"
 #include "check/CheckRun.h"
+#include "check/ClueFile.h"
 #include "check/ContainFailure.h"
 #include "check/MessageText.h"
 #include "check/NonFile.h"
-#include "check/PbnXml.h"
 #include "check/RepairPicture.h"
 #include "check/SharedFiles.h"
 #include "core/FailRun.h"
 #include "core/Utf.h"
-#include "puzzle/ThresholdCells.h"
 #include "solver/Clues.h"
 #include "solver/Solver.h"
 
@@ -34,7 +33,7 @@ constexpr int ExitSomeNotUnique = 1;
 constexpr int ExitBadInput = 2;
 
 // The unique solution of a picture's clues must be the picture itself.
-void ExpectThePicture(const CellGrid& cells, const SolveResult& result) {
+void ExpectThePicture(const PictureCells& cells, const SolveResult& result) {
   for (std::size_t i = 0; i < cells.Values.size(); ++i) {
     if (i >= result.First.size() || result.First[i] != cells.Values[i]) {
       FailRun(u"internal error: the solution found is not the picture");
@@ -48,7 +47,7 @@ void ExpectThePicture(const CellGrid& cells, const SolveResult& result) {
 // their own time. `picture`: the cells the clues came from, if any.
 // Returns the exit status of the verdict: clues without a solution are bad
 // input, as a malformed file is.
-int SolveAndReport(const std::string& name, const PuzzleClues& clues, const CellGrid* picture,
+int SolveAndReport(const std::string& name, const PuzzleClues& clues, const PictureCells* picture,
                    const CheckOptions& options) {
   const auto seconds = [](double value) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(value));
@@ -59,11 +58,7 @@ int SolveAndReport(const std::string& name, const PuzzleClues& clues, const Cell
   solveOptions.EitherCellsBudget = seconds(eitherTime);
   solveOptions.Deadline = std::chrono::steady_clock::now() + seconds(options.TimeLimitSeconds);
   // The picture is a solution already: a second one is looked for near it.
-  std::vector<uint8_t> pictureBits;
-  if (picture != nullptr) {
-    for (const int32_t value : picture->Values) pictureBits.push_back(value == 1 ? 1 : 0);
-    solveOptions.KnownSolution = pictureBits;
-  }
+  if (picture != nullptr) solveOptions.KnownSolution = picture->Values;
   solveOptions.OnVerdict = [&](const SolveResult& verdict) {
     if (picture != nullptr && verdict.Outcome == Verdict::Unique) ExpectThePicture(*picture, verdict);
     PrintOutput(FormatVerdictLine(name, clues.Width, clues.Height, verdict, options.TimeLimitSeconds));
@@ -96,37 +91,17 @@ bool WriteNonFileIfAsked(const std::string& path, const PuzzleClues& clues, cons
 
 // Checks one picture; returns its exit status.
 int CheckPicture(const std::string& path, const CheckOptions& options) {
-  CellGrid cells;
+  PictureCells cells;
   {
     PixelGrid pixels;
     if (!ReadPicture(path, pixels)) return ExitBadInput;
-    ThresholdCells(pixels, cells);
+    cells = CellsOfPicture(pixels);
   }
   const PuzzleClues clues = CluesFromCells(cells);
   const int status = WriteNonFileIfAsked(path, clues, options, "the picture") ? ExitAllUnique : ExitBadInput;
   const int verdictStatus = SolveAndReport(path, clues, &cells, options);
   if (options.Repair) return std::max(status, RepairPicture(path, options));
   return std::max(status, verdictStatus);
-}
-
-// Reads the puzzle of a clue file (.non or webpbn .xml). False, reported,
-// when the file cannot be read, is not such a puzzle, or gives a grid
-// without a cell.
-bool ReadClueFile(const std::string& path, PuzzleClues& clues) {
-  std::string text;
-  if (!ReadClueText(path, text)) return false;
-  std::string error;
-  const bool parsed = IsNonFile(path) ? ParseNonFile(text, clues, error) : ParsePbnXml(text, clues, error);
-  if (!parsed) {
-    PrintFileError(path, "not a puzzle: " + error);
-    return false;
-  }
-  if (clues.Width == 0 || clues.Height == 0) {
-    PrintFileError(path, "not a puzzle: a grid of " + std::to_string(clues.Width) + "x" +
-                             std::to_string(clues.Height) + " has no cell");
-    return false;
-  }
-  return true;
 }
 
 // Checks one puzzle given as clues (.non or webpbn .xml); returns its exit

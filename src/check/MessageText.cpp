@@ -55,7 +55,7 @@ Character CharacterAt(std::string_view text, std::size_t at) {
 
 // True for a character a terminal shows as itself, on the line where it is.
 bool ShowsAsItself(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;  // C0, DEL, C1
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;       // C0, DEL, C1
   if (c == 0x061C || c == 0x200E || c == 0x200F) return false;  // bidirectional marks
   if (c >= 0x2028 && c <= 0x202E) return false;  // line and paragraph separators, bidirectional embedding
   if (c >= 0x2066 && c <= 0x2069) return false;  // bidirectional isolates

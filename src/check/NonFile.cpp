@@ -108,12 +108,17 @@ bool ParseNumber(std::string_view word, int32_t limit, int32_t& value) {
 std::string Quoted(std::string_view text) { return QuotedText(text, QuoteLimitBytes); }
 
 // One clue line of a line of `length` cells: run lengths separated by
-// commas or blanks; a lone "0" is a line without runs.
+// commas or blanks; a lone "0" is a line without runs. What is wrong is
+// told as a reader going from left to right meets it: the runs before a
+// word that is not a run length are read, and when they do not fit the
+// line (RunsFitLine), that is what is wrong. No more runs are read than
+// could fit.
 bool ParseRuns(std::string_view text, int32_t length, RunList& runs, std::string& error) {
   runs.clear();
-  int64_t need = 0;
+  const std::size_t mostRuns = (ToSize(length) + 1) / 2;  // each of a cell, with a cell between two
+  std::string_view notRun;
   std::size_t position = 0;
-  while (position < text.size()) {
+  while (position < text.size() && runs.size() <= mostRuns) {
     if (text[position] == ',' || IsBlank(text[position])) {
       ++position;
       continue;
@@ -124,16 +129,18 @@ bool ParseRuns(std::string_view text, int32_t length, RunList& runs, std::string
     position = end;
     int32_t run = 0;
     if (!ParseNumber(word, std::numeric_limits<int32_t>::max(), run)) {
-      error = Quoted(word) + " is not a run length (a whole number)";
-      return false;
+      notRun = word;
+      break;
     }
-    if (run == 0) continue;
-    need += run + (runs.empty() ? 0 : 1);
-    if (need > length) {
-      error = "the runs " + Quoted(text) + " do not fit in " + std::to_string(length) + " cells";
-      return false;
-    }
-    runs.push_back(run);
+    if (run > 0) runs.push_back(run);
+  }
+  if (!RunsFitLine(runs, ToSize(length))) {
+    error = "the runs " + Quoted(text) + " do not fit in " + std::to_string(length) + " cells";
+    return false;
+  }
+  if (!notRun.empty()) {
+    error = Quoted(notRun) + " is not a run length (a whole number)";
+    return false;
   }
   return true;
 }

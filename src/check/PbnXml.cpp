@@ -159,8 +159,8 @@ bool ReadClueLines(TagReader& reader, ClueSection& section, std::string& error) 
       if (line == nullptr) return fail(tag.Start, "a <count> outside a <line>");
       const std::string_view color = AttributeValue(tag.Attributes, "color");
       if (!color.empty() && color != "black") {
-        return fail(tag.Start,
-                    "a run of colour " + QuotedText(color, QuoteLimitBytes) + ": only black-and-white puzzles can be checked");
+        return fail(tag.Start, "a run of colour " + QuotedText(color, QuoteLimitBytes) +
+                                   ": only black-and-white puzzles can be checked");
       }
       const std::string_view digits = TrimText(reader.TextAfter());
       int64_t run = 0;
@@ -192,9 +192,7 @@ std::string RunsText(const RunList& runs) {
 bool CheckLinesFit(const TagReader& reader, const ClueSection& section, int32_t length, const char* kind,
                    std::string& error) {
   for (std::size_t i = 0; i < section.Lines.size(); ++i) {
-    int64_t need = -1;
-    for (const int32_t run : section.Lines[i]) need += int64_t{run} + 1;
-    if (need > length) {
+    if (!RunsFitLine(section.Lines[i], ToSize(length))) {
       error = "line " + std::to_string(reader.LineOf(section.LineStarts[i])) + ": " + kind + " " +
               std::to_string(i + 1) + ": the runs " + QuotedText(RunsText(section.Lines[i]), QuoteLimitBytes) +
               " do not fit in " + std::to_string(length) + " cells";

@@ -6,10 +6,8 @@
 #include "check/CheckInput.h"
 #include "check/CheckReport.h"
 #include "check/MessageText.h"
-#include "core/FailRun.h"
 #include "core/Utf.h"
 #include "platform/Platform.h"
-#include "puzzle/ThresholdCells.h"
 #include "repair/FairPicture.h"
 #include "solver/Clues.h"
 
@@ -24,31 +22,11 @@ std::chrono::steady_clock::time_point DeadlineAfter(double seconds) {
          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-// True when the solver's verdict on `cells` is fair by `rule` and its one
-// solution is `cells`: what velmora-check will say of the written file.
-bool ConfirmFair(const CellGrid& cells, const SolveResult& verdict, FairnessRule rule) {
-  if (verdict.Outcome != Verdict::Unique) return false;
-  if (rule == FairnessRule::LineLogicAlone && !verdict.LineLogicAlone) return false;
-  if (verdict.First.size() != cells.Values.size()) return false;
-  for (std::size_t i = 0; i < cells.Values.size(); ++i) {
-    if (verdict.First[i] != (cells.Values[i] == 1 ? 1 : 0)) return false;
-  }
-  return true;
-}
-
 // Writes the repaired picture beside the original; returns the exit status.
 int WriteFairPicture(const std::string& picturePath, const std::string& fairPath, const PixelGrid& pixels,
                      const RepairResult& result) {
-  const PixelGrid repainted = RepaintChangedCells(pixels, result.Cells, result.Changed);
-  // velmora reads the new file's cells by the same threshold: they must be
-  // the repaired cells, changed and unchanged alike.
-  CellGrid reread;
-  ThresholdCells(repainted, reread);
-  if (reread.Values != result.Cells.Values) {
-    FailRun(u"internal error: the repaired picture's cells are not the repair");
-  }
   std::string bytes;
-  if (!EncodeBmp24(repainted, bytes)) {
+  if (!FairPictureBytes(pixels, result, bytes)) {
     PrintCheckError("cannot write " + ShownName(fairPath) + ": the picture is too large for a 24-bit BMP file");
     return ExitCannotRepair;
   }
@@ -86,7 +64,7 @@ std::string FormatRepairLine(const std::string& name, int32_t width, const Repai
         const int32_t cell = result.Changed[i];
         if (i > 0) line += "; ";
         line += "row " + std::to_string(cell / width + 1) + ", column " + std::to_string(cell % width + 1) +
-                (CheckedAt(result.Cells.Values, cell) == 1 ? " to filled" : " to empty");
+                (CheckedAt(result.Cells.Values, cell) == Cell::Filled ? " to filled" : " to empty");
       }
       break;
     }
@@ -100,16 +78,16 @@ std::string FormatRepairLine(const std::string& name, int32_t width, const Repai
   return line;
 }
 
-std::string FormatChangedGrid(const CellGrid& cells, const std::vector<int32_t>& changed) {
+std::string FormatChangedGrid(const PictureCells& cells, const std::vector<int32_t>& changed) {
   std::vector<uint8_t> isChanged(cells.Values.size(), 0);
   for (const int32_t cell : changed) CheckedAt(isChanged, cell) = 1;
   std::string text = "  (# filled, . empty, * changed to filled, o changed to empty)\n";
   for (int32_t y = 0; y < cells.Height; ++y) {
     text += "  ";
-    const std::span<const int32_t> row = GridRow(cells, y);
+    const std::span<const Cell> row = GridRow(cells, y);
     for (std::size_t x = 0; x < row.size(); ++x) {
       const bool changedHere = isChanged[ToSize(y) * ToSize(cells.Width) + x] != 0;
-      if (row[x] == 1) {
+      if (row[x] == Cell::Filled) {
         text += changedHere ? '*' : '#';
       } else {
         text += changedHere ? 'o' : '.';
@@ -123,8 +101,7 @@ std::string FormatChangedGrid(const CellGrid& cells, const std::vector<int32_t>&
 int RepairPicture(const std::string& path, const CheckOptions& options) {
   PixelGrid pixels;
   if (!ReadPicture(path, pixels)) return ExitCannotRepair;
-  CellGrid cells;
-  ThresholdCells(pixels, cells);
+  const PictureCells cells = CellsOfPicture(pixels);
 
   RepairOptions repairOptions;
   repairOptions.Rule = options.RepairLineLogic ? FairnessRule::LineLogicAlone : FairnessRule::Unique;

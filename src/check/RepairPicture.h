@@ -1,14 +1,15 @@
 #pragma once
-// velmora-check --repair: changes a few cells of a picture that is not a
-// fair puzzle so that it is one, and writes it beside the original.
+// velmora-check --repair on one picture: what the program does around the
+// repair itself (src/repair, which chooses the cells, checks the result and
+// makes the file's bytes): it reads the picture, prints each line the
+// moment it is known, and writes the fair picture beside the original.
 
 #include <string>
 #include <vector>
 
 #include "check/CheckOptions.h"
-#include "puzzle/Grids.h"
 #include "repair/RepairCells.h"
-#include "solver/Solver.h"
+#include "solver/Cell.h"
 
 // What the repair of one picture prints:
 //   NAME: repair: changed N cells: row R, column C to filled; ...
@@ -20,7 +21,7 @@ std::string FormatRepairLine(const std::string& name, int32_t width, const Repai
 // The repaired grid with the changes marked, a key line first, two blanks
 // before each row: '#' filled, '.' empty, '*' changed to filled, 'o'
 // changed to empty.
-std::string FormatChangedGrid(const CellGrid& cells, const std::vector<int32_t>& changed);
+std::string FormatChangedGrid(const PictureCells& cells, const std::vector<int32_t>& changed);
 
 // Reads the picture at `path` again, repairs it under `options` (--line,
 // --time-limit) and writes the result beside it; prints what it did, and

@@ -29,8 +29,18 @@ struct CellGrid {
 inline constexpr int32_t FilledCellValue = 1;
 inline constexpr int32_t EmptyCellValue = 0;
 
+// Which pixel makes a filled cell: one whose red, green and blue bytes add
+// up to at most FillThreshold (a mean of at most 128); every other pixel
+// makes an empty cell. The one statement of the rule: ThresholdCells
+// follows it, and so does the repair's check of the picture it writes.
+inline constexpr uint32_t FillThreshold = 384;
+inline constexpr bool IsFilledPixel(uint32_t pixel) {
+  return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) <= FillThreshold;
+}
+
 // Whether a cell is filled, as the clues count it: FilledCellValue and
-// nothing else.
+// nothing else. velmora-check takes cells by this rule too, when
+// CellsFromGrid (solver/Cell.h) makes them its own.
 inline constexpr bool IsFilledCell(int32_t cell) { return cell == FilledCellValue; }
 
 // Whether the solution table colours a cell as filled: any value above

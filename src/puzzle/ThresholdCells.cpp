@@ -12,9 +12,7 @@ void ThresholdCells(const PixelGrid& pixels, CellGrid& cells) {
     const std::span<const uint32_t> pixelRow = GridRow(pixels, y);
     const std::span<int32_t> cellRow = AppendGridRow(fresh.Values, fresh.Width);
     for (std::size_t x = 0; x < pixelRow.size(); ++x) {
-      const uint32_t value = pixelRow[x];
-      const uint32_t sum = ((value >> 16) & 0xFF) + ((value >> 8) & 0xFF) + (value & 0xFF);
-      cellRow[x] = sum > FillThreshold ? EmptyCellValue : FilledCellValue;
+      cellRow[x] = IsFilledPixel(pixelRow[x]) ? FilledCellValue : EmptyCellValue;
     }
   }
   cells = std::move(fresh);

@@ -1,8 +1,6 @@
 #pragma once
 #include "puzzle/Grids.h"
 
-// A cell is filled when the plain sum of its pixel's red, green and blue
-// bytes is at most 384 (a mean of at most 128), empty otherwise.
-inline constexpr uint32_t FillThreshold = 384;
-
+// The cell of each pixel, by IsFilledPixel (puzzle/Grids.h): FilledCellValue
+// or EmptyCellValue.
 void ThresholdCells(const PixelGrid& pixels, CellGrid& cells);

@@ -17,6 +17,12 @@ void PutLe(std::string& bytes, uint32_t value, int count) {
 
 }  // namespace
 
+bool ConfirmFair(const PictureCells& cells, const SolveResult& verdict, FairnessRule rule) {
+  if (verdict.Outcome != Verdict::Unique) return false;
+  if (rule == FairnessRule::LineLogicAlone && !verdict.LineLogicAlone) return false;
+  return verdict.First == cells.Values;
+}
+
 std::string FairPicturePath(const std::string& picturePath) {
   const std::size_t slash = picturePath.rfind('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -26,13 +32,13 @@ std::string FairPicturePath(const std::string& picturePath) {
   return picturePath.substr(0, dot) + "-fair" + picturePath.substr(dot);
 }
 
-PixelGrid RepaintChangedCells(const PixelGrid& pixels, const CellGrid& cells, std::span<const int32_t> changed) {
+PixelGrid RepaintChangedCells(const PixelGrid& pixels, const PictureCells& cells, std::span<const int32_t> changed) {
   if (cells.Width != pixels.Width || cells.Height != pixels.Height || cells.Values.size() != pixels.Values.size()) {
     FailIndex();
   }
   PixelGrid repainted = pixels;
   for (const int32_t cell : changed) {
-    CheckedAt(repainted.Values, cell) = CheckedAt(cells.Values, cell) == 1 ? Black : White;
+    CheckedAt(repainted.Values, cell) = CheckedAt(cells.Values, cell) == Cell::Filled ? Black : White;
   }
   return repainted;
 }
@@ -78,4 +84,14 @@ bool EncodeBmp24(const PixelGrid& pixels, std::string& bytes) {
   if (file.size() != fileBytes) FailIndex();
   bytes = std::move(file);
   return true;
+}
+
+bool FairPictureBytes(const PixelGrid& pixels, const RepairResult& repair, std::string& bytes) {
+  const PixelGrid repainted = RepaintChangedCells(pixels, repair.Cells, repair.Changed);
+  for (std::size_t i = 0; i < repainted.Values.size(); ++i) {
+    if (IsFilledPixel(repainted.Values[i]) != (repair.Cells.Values[i] == Cell::Filled)) {
+      FailRun(u"internal error: the repaired picture's cells are not the repair");
+    }
+  }
+  return EncodeBmp24(repainted, bytes);
 }

@@ -45,16 +45,16 @@ enum class Fairness { Fair, NotFair, Undecided };
 // fairness rule.
 class RepairWork {
  public:
-  RepairWork(const CellGrid& picture, const RepairOptions& options)
+  RepairWork(const PictureCells& picture, const RepairOptions& options)
       : Options(options), Picture(picture), Clues(CluesFromCells(picture)) {}
 
-  const CellGrid& Cells() const { return Picture; }
+  const PictureCells& Cells() const { return Picture; }
   int64_t Checks() const { return CheckCount; }
   bool Expired() const { return Options.Deadline && Clock::now() >= *Options.Deadline; }
 
   void Flip(int32_t cell) {
-    int32_t& value = CheckedAt(Picture.Values, cell);
-    value = value == 1 ? 0 : 1;
+    Cell& value = CheckedAt(Picture.Values, cell);
+    value = Flipped(value);
     const int32_t row = cell / Picture.Width;
     const int32_t column = cell % Picture.Width;
     Clues.Rows[ToSize(row)] = RunLengths(GridRow(Picture, row));
@@ -62,7 +62,7 @@ class RepairWork {
     for (int32_t y = 0; y < Picture.Height; ++y) {
       ColumnCells[ToSize(y)] = Picture.Values[ToSize(y) * ToSize(Picture.Width) + ToSize(column)];
     }
-    Clues.Columns[ToSize(column)] = RunLengths(std::span<const int32_t>(ColumnCells));
+    Clues.Columns[ToSize(column)] = RunLengths(ColumnCells);
   }
 
   // How many cells line logic leaves open; with `cells`, which (ascending).
@@ -111,10 +111,10 @@ class RepairWork {
   }
 
   const RepairOptions& Options;
-  CellGrid Picture;
+  PictureCells Picture;
   PuzzleClues Clues;
   LineSolver LineLogic;
-  std::vector<int32_t> ColumnCells;
+  std::vector<Cell> ColumnCells;
   std::vector<uint8_t> Marks;
   int64_t CheckCount = 0;
 };
@@ -134,7 +134,7 @@ bool Contains(const std::vector<int32_t>& cells, int32_t cell) {
 // The four neighbours of the unsettled cells that are settled themselves:
 // where a change can still reach the unsettled area when no unsettled cell
 // helps.
-std::vector<int32_t> NeighbourCells(const CellGrid& grid, const std::vector<int32_t>& cells) {
+std::vector<int32_t> NeighbourCells(const PictureCells& grid, const std::vector<int32_t>& cells) {
   std::vector<uint8_t> mark(grid.Values.size(), 0);
   for (const int32_t cell : cells) mark[ToSize(cell)] = 2;
   std::vector<int32_t> neighbours;
@@ -158,7 +158,7 @@ std::vector<int32_t> NeighbourCells(const CellGrid& grid, const std::vector<int3
 // (unique rule) first, then the cells line logic leaves open, none changed
 // before, at most GreedyCandidateLimit, spread evenly over each group. When
 // all of them have been changed already: their settled neighbours.
-std::vector<int32_t> GreedyCandidates(const CellGrid& grid, const std::vector<int32_t>& differing,
+std::vector<int32_t> GreedyCandidates(const PictureCells& grid, const std::vector<int32_t>& differing,
                                       const std::vector<int32_t>& open, const std::vector<int32_t>& changed) {
   const auto unchanged = [&](const std::vector<int32_t>& cells) {
     std::vector<int32_t> kept;
@@ -358,12 +358,12 @@ bool SearchSmallSets(RepairWork& original, const std::vector<int32_t>& unsettled
 
 }  // namespace
 
-int32_t FindLineOpenCells(const CellGrid& cells, std::vector<uint8_t>& open) {
+int32_t FindLineOpenCells(const PictureCells& cells, std::vector<uint8_t>& open) {
   LineSolver solver;
   return CountLineOpenCells(CluesFromCells(cells), solver, &open);
 }
 
-RepairResult RepairCells(const CellGrid& picture, const RepairOptions& options) {
+RepairResult RepairCells(const PictureCells& picture, const RepairOptions& options) {
   RepairResult result;
   result.Cells = picture;
   RepairWork work(picture, options);
@@ -395,8 +395,8 @@ RepairResult RepairCells(const CellGrid& picture, const RepairOptions& options) 
 
   std::sort(changed.begin(), changed.end());
   for (const int32_t cell : changed) {
-    int32_t& value = CheckedAt(result.Cells.Values, cell);
-    value = value == 1 ? 0 : 1;
+    Cell& value = CheckedAt(result.Cells.Values, cell);
+    value = Flipped(value);
   }
   result.Outcome = RepairOutcome::Repaired;
   result.Changed = std::move(changed);

@@ -22,7 +22,7 @@
 #include <span>
 #include <vector>
 
-#include "puzzle/Grids.h"
+#include "solver/Cell.h"
 
 enum class FairnessRule {
   Unique,          // exactly one solution, guessing allowed
@@ -48,9 +48,9 @@ enum class RepairOutcome {
 
 struct RepairResult {
   RepairOutcome Outcome = RepairOutcome::NotFound;
-  // The repaired picture (1 = filled, 0 = empty), or the picture as given
-  // when there is no fair one.
-  CellGrid Cells;
+  // The repaired picture, or the picture as given when there is no fair
+  // one.
+  PictureCells Cells;
   // Row-major indexes of the changed cells, ascending.
   std::vector<int32_t> Changed;
   // True when the deadline came during pass 2 or 3: Cells is fair, but
@@ -60,9 +60,9 @@ struct RepairResult {
   int32_t GreedyChanges = 0;   // changes after pass 1, before pruning
 };
 
-RepairResult RepairCells(const CellGrid& picture, const RepairOptions& options);
+RepairResult RepairCells(const PictureCells& picture, const RepairOptions& options);
 
 // The cells line logic leaves open for the clues of `cells`: every row and
 // column solved exactly, again and again, until nothing changes. Returns
 // how many are open and sets `open` (one byte per cell, 1 = open).
-int32_t FindLineOpenCells(const CellGrid& cells, std::vector<uint8_t>& open);
+int32_t FindLineOpenCells(const PictureCells& cells, std::vector<uint8_t>& open);

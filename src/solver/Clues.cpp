@@ -3,14 +3,11 @@
 
 #include "solver/Clues.h"
 
-namespace {
-
-template <typename Value>
-RunList RunsOf(std::span<const Value> line) {
+RunList RunLengths(std::span<const Cell> line) {
   RunList runs;
   int32_t run = 0;
-  for (const Value cell : line) {
-    if (cell == 1) {
+  for (const Cell cell : line) {
+    if (cell == Cell::Filled) {
       run = CheckedAdd(run, 1);
     } else if (run > 0) {
       runs.push_back(run);
@@ -21,21 +18,7 @@ RunList RunsOf(std::span<const Value> line) {
   return runs;
 }
 
-// Column x of a row-major grid, copied into `line`.
-template <typename Value>
-void CopyColumn(std::span<const Value> values, int32_t width, int32_t height, int32_t x, std::vector<Value>& line) {
-  line.resize(ToSize(height));
-  for (int32_t y = 0; y < height; ++y) {
-    line[ToSize(y)] = values[ToSize(x) + ToSize(y) * ToSize(width)];
-  }
-}
-
-}  // namespace
-
-RunList RunLengths(std::span<const int32_t> line) { return RunsOf(line); }
-RunList RunLengths(std::span<const uint8_t> line) { return RunsOf(line); }
-
-PuzzleClues CluesFromCells(const CellGrid& cells) {
+PuzzleClues CluesFromCells(const PictureCells& cells) {
   PuzzleClues clues;
   clues.Width = cells.Width;
   clues.Height = cells.Height;
@@ -46,9 +29,9 @@ PuzzleClues CluesFromCells(const CellGrid& cells) {
   // Columns all at once, one run counter each, walking the grid in memory order.
   std::vector<int32_t> runs(ToSize(cells.Width), 0);
   for (int32_t y = 0; y < cells.Height; ++y) {
-    const std::span<const int32_t> row = GridRow(cells, y);
+    const std::span<const Cell> row = GridRow(cells, y);
     for (std::size_t x = 0; x < row.size(); ++x) {
-      if (row[x] == 1) {
+      if (row[x] == Cell::Filled) {
         runs[x] = CheckedAdd(runs[x], 1);
       } else if (runs[x] > 0) {
         clues.Columns[x].push_back(runs[x]);
@@ -62,17 +45,17 @@ PuzzleClues CluesFromCells(const CellGrid& cells) {
   return clues;
 }
 
-bool SatisfiesClues(const PuzzleClues& clues, std::span<const uint8_t> solution) {
+bool SatisfiesClues(const PuzzleClues& clues, std::span<const Cell> solution) {
   const std::size_t width = ToSize(clues.Width);
   const std::size_t height = ToSize(clues.Height);
   if (solution.size() != width * height || clues.Rows.size() != height || clues.Columns.size() != width) return false;
   for (std::size_t y = 0; y < height; ++y) {
     if (RunLengths(solution.subspan(y * width, width)) != clues.Rows[y]) return false;
   }
-  std::vector<uint8_t> column;
-  for (int32_t x = 0; x < clues.Width; ++x) {
-    CopyColumn(solution, clues.Width, clues.Height, x, column);
-    if (RunLengths(std::span<const uint8_t>(column)) != clues.Columns[ToSize(x)]) return false;
+  std::vector<Cell> column(height);
+  for (std::size_t x = 0; x < width; ++x) {
+    for (std::size_t y = 0; y < height; ++y) column[y] = solution[x + y * width];
+    if (RunLengths(column) != clues.Columns[x]) return false;
   }
   return true;
 }

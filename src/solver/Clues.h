@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "puzzle/Grids.h"
+#include "solver/Cell.h"
 
 // One line's clue: the lengths of its runs in scan order; empty for a line
 // without a filled cell.
@@ -20,19 +20,15 @@ struct PuzzleClues {
   std::vector<RunList> Columns;  // index 0 = left column, each read top down
 };
 
-// The runs of `line`, by the rule the page's clues use: a run is a maximal
-// stretch of cells equal to 1; every other value is empty.
-RunList RunLengths(std::span<const int32_t> line);
-
-// The same for a line of solver cells (1 = filled, anything else empty).
-RunList RunLengths(std::span<const uint8_t> line);
+// The runs of `line`: its maximal stretches of filled cells.
+RunList RunLengths(std::span<const Cell> line);
 
 // Every row's and column's runs of `cells`.
-PuzzleClues CluesFromCells(const CellGrid& cells);
+PuzzleClues CluesFromCells(const PictureCells& cells);
 
-// True when the filled cells `solution` (Width × Height, row-major, 1 =
-// filled, 0 = empty) give exactly the clues `clues`.
-bool SatisfiesClues(const PuzzleClues& clues, std::span<const uint8_t> solution);
+// True when the cells `solution` (Width × Height, row-major) give exactly
+// the clues `clues`.
+bool SatisfiesClues(const PuzzleClues& clues, std::span<const Cell> solution);
 
 // The cells a line of `length` cells has to spare when `runs` stand packed
 // to its left, one empty cell between two runs: how far the last run can

@@ -29,8 +29,10 @@ constexpr std::size_t PastFirstFactor = 2;
 // Every cell is known: the first solution, one equal to it, or another
 // one, which settles the question whatever the goal.
 void Search::RecordSolution() {
-  std::vector<uint8_t> solution(Cells.size());
-  for (std::size_t i = 0; i < Cells.size(); ++i) solution[i] = Cells[i] == CellState::Filled ? 1 : 0;
+  std::vector<::Cell> solution(Cells.size());
+  for (std::size_t i = 0; i < Cells.size(); ++i) {
+    solution[i] = Cells[i] == CellState::Filled ? ::Cell::Filled : ::Cell::Empty;
+  }
   if (First.empty()) {
     First = std::move(solution);
     if (CurrentGoal == Goal::AnySolution) Done = true;

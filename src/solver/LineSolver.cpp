@@ -296,7 +296,8 @@ LineOutcome LineSolver::Solve(std::span<const int32_t> runs, std::span<CellState
   EdgeRuns.clear();
   AppendRunsOf(line.subspan(openEnd), EdgeRuns);
   const std::size_t trailing = EdgeRuns.size();
-  if (leading + trailing > k || !std::equal(EdgeRuns.begin(), EdgeRuns.end(), runs.end() - static_cast<std::ptrdiff_t>(trailing))) {
+  if (leading + trailing > k ||
+      !std::equal(EdgeRuns.begin(), EdgeRuns.end(), runs.end() - static_cast<std::ptrdiff_t>(trailing))) {
     return LineOutcome::Contradiction;
   }
   return SolveOpenPart(runs.subspan(leading, k - leading - trailing), line.subspan(openBegin, openEnd - openBegin));

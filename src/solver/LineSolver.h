@@ -17,7 +17,8 @@
 #include <span>
 #include <vector>
 
-// What is known of a cell while solving: the one cell type of the solver.
+// What is known of a cell while solving: the solver's working state. A
+// solution, once every cell is known, is given in Cell (solver/Cell.h).
 enum class CellState : uint8_t { Unknown, Filled, Empty };
 
 enum class LineOutcome {

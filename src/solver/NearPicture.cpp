@@ -55,9 +55,7 @@ constexpr std::size_t LargestWholeRegion = 64;
 // inside one of them.
 constexpr std::array<int32_t, 4> WindowSides{12, 24, 48, 96};
 
-bool Within(int32_t x, int32_t y, int32_t width, int32_t height) {
-  return x >= 0 && y >= 0 && x < width && y < height;
-}
+bool Within(int32_t x, int32_t y, int32_t width, int32_t height) { return x >= 0 && y >= 0 && x < width && y < height; }
 
 // The open cells reached from `start` through their 8 neighbours, each
 // labelled `id`.
@@ -87,7 +85,8 @@ Region GrowRegion(std::span<const CellState> cells, int32_t width, int32_t heigh
 }
 
 void SortBySize(std::vector<Region>& regions) {
-  std::stable_sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.size() < b.size(); });
+  std::stable_sort(regions.begin(), regions.end(),
+                   [](const Region& a, const Region& b) { return a.size() < b.size(); });
 }
 
 // The open cells in regions connected through their 8 neighbours, the
@@ -148,13 +147,13 @@ std::vector<Region> RegionsJoinedByLines(const std::vector<Region>& regions, int
 
 // The known solution becomes the first one, when it is a solution.
 bool Search::TakeKnownSolution() {
-  const std::span<const uint8_t> known = Options.KnownSolution;
+  const std::span<const ::Cell> known = Options.KnownSolution;
   if (known.size() != Cells.size() || !SatisfiesClues(Clues, known)) return false;
   First.assign(known.begin(), known.end());
   return true;
 }
 
-bool Search::IsOtherSolution(const std::vector<uint8_t>& solution) const {
+bool Search::IsOtherSolution(const std::vector<::Cell>& solution) const {
   return solution.size() == First.size() && solution != First && SatisfiesClues(Clues, solution);
 }
 

@@ -340,21 +340,21 @@ void AddKnownCells(CaDiCaL::Solver& sat, std::span<const CellState> known) {
 
 // The known cells, when there is one per cell; none otherwise.
 std::span<const CellState> KnownOf(const PuzzleClues& clues, const SatOptions& options) {
-  if (options.Known.size() != ToSize(int64_t{clues.Width} * clues.Height)) return {};
+  if (options.Known.size() != ToSize(clues.Width) * ToSize(clues.Height)) return {};
   return options.Known;
 }
 
-std::vector<uint8_t> SolutionCells(CaDiCaL::Solver& sat, int32_t cellCount) {
-  std::vector<uint8_t> cells(ToSize(cellCount));
-  for (int32_t i = 0; i < cellCount; ++i) cells[ToSize(i)] = sat.val(i + 1) > 0 ? 1 : 0;
+std::vector<Cell> SolutionCells(CaDiCaL::Solver& sat, int32_t cellCount) {
+  std::vector<Cell> cells(ToSize(cellCount));
+  for (int32_t i = 0; i < cellCount; ++i) cells[ToSize(i)] = sat.val(i + 1) > 0 ? Cell::Filled : Cell::Empty;
   return cells;
 }
 
 // Every later solution must differ from `solution` in at least one cell.
-void ExcludeSolution(CaDiCaL::Solver& sat, const std::vector<uint8_t>& solution) {
+void ExcludeSolution(CaDiCaL::Solver& sat, const std::vector<Cell>& solution) {
   for (std::size_t i = 0; i < solution.size(); ++i) {
     const int cell = static_cast<int>(i) + 1;
-    sat.add(solution[i] == 1 ? -cell : cell);
+    sat.add(solution[i] == Cell::Filled ? -cell : cell);
   }
   sat.add(0);
 }

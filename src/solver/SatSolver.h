@@ -25,20 +25,19 @@ struct SatOptions {
   // for nothing): cells that every solution has so, as exact line logic
   // and probing settle them. They become unit clauses.
   std::span<const CellState> Known;
-  // A solution already found (Width × Height, 1 = filled; empty for none):
-  // the SAT solver then only looks for another one.
-  std::span<const uint8_t> KnownSolution;
+  // A solution already found (Width × Height; empty for none): the SAT
+  // solver then only looks for another one.
+  std::span<const Cell> KnownSolution;
 };
 
 struct SatResult {
   // Unique, NotUnique, NoSolution, or Undecided when the deadline came
   // first (or the SAT solver is not built in).
   Verdict Outcome = Verdict::Undecided;
-  // Width × Height, row-major, 1 = filled, 0 = empty: a solution when one
-  // was found (the known solution when given); Second another one when
-  // NotUnique.
-  std::vector<uint8_t> First;
-  std::vector<uint8_t> Second;
+  // Width × Height, row-major: a solution when one was found (the known
+  // solution when given); Second another one when NotUnique.
+  std::vector<Cell> First;
+  std::vector<Cell> Second;
 };
 
 // Whether this build has the SAT solver (CaDiCaL); without it DecideBySat

@@ -106,7 +106,7 @@ struct LineCells {
   std::size_t Length;  // cells in the line
 };
 
-inline CellState StateOfBit(uint8_t bit) { return bit == 1 ? CellState::Filled : CellState::Empty; }
+inline CellState StateOfBit(Cell cell) { return cell == Cell::Filled ? CellState::Filled : CellState::Empty; }
 inline CellState OtherState(CellState state) {
   return state == CellState::Filled ? CellState::Empty : CellState::Filled;
 }
@@ -223,7 +223,7 @@ struct Search {
   TryOutcome FindFirstSolution();
   Verdict FindSecondSolution();
   void ListOpenCells();
-  void NoteSolution(const std::vector<uint8_t>& solution);
+  void NoteSolution(const std::vector<::Cell>& solution);
   TryOutcome TryOtherValue(int32_t cell, std::size_t budget);
   bool FixCell(int32_t cell);
   bool SettleOpenCells(SettleUntil until);
@@ -244,7 +244,7 @@ struct Search {
   bool TryWindows(std::span<const int32_t> openCells, int32_t side, std::size_t workEnd);
   bool TryWindow(std::span<const int32_t> window, std::size_t heldMark, std::size_t workEnd);
   void HoldOutside(std::span<const int32_t> region, std::span<const int32_t> openCells);
-  bool IsOtherSolution(const std::vector<uint8_t>& solution) const;
+  bool IsOtherSolution(const std::vector<::Cell>& solution) const;
   Verdict ReportNearSolution();
 
   // The puzzle and what the caller asked for (Solver.cpp).
@@ -318,9 +318,9 @@ struct Search {
   bool LineLogicAlone = false;
   bool SatDecided = false;
   bool FoundNearKnown = false;  // NearPicture.cpp
-  std::vector<uint8_t> First;   // the first solution found
-  std::vector<uint8_t> Found;   // a solution other than First
-  std::vector<uint8_t> Second;  // the first such solution, for the report
+  std::vector<::Cell> First;    // the first solution found
+  std::vector<::Cell> Found;    // a solution other than First
+  std::vector<::Cell> Second;   // the first such solution, for the report
   int32_t MaxDepth = 0;
   int64_t Nodes = 0;
   int64_t Probes = 0;

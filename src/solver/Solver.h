@@ -51,13 +51,13 @@ struct SolveOptions {
   // line logic and probing at the root before the SAT solver takes over
   // and decides. 0 hands over right after probing at the root.
   std::size_t SatHandoverWork = DefaultSatHandoverWork;
-  // A solution known already (Width × Height, row-major, 1 = filled; empty
-  // for none), such as the picture the clues were made from. A second
+  // A solution known already (Width × Height, row-major; empty for none),
+  // such as the picture the clues were made from. A second
   // solution is then looked for near it first (NearPicture.cpp), which
   // settles most drawings that are not unique in milliseconds. Ignored
   // when it does not satisfy the clues; the verdict is the same with it
   // or without it.
-  std::span<const uint8_t> KnownSolution;
+  std::span<const Cell> KnownSolution;
 };
 
 enum class Verdict {
@@ -91,10 +91,10 @@ struct SolveResult {
   // (SolveOptions::KnownSolution), changing one region of the cells line
   // logic left open, or a few that share lines.
   bool FoundNearKnown = false;
-  // Width × Height, row-major, 1 = filled, 0 = empty. First is a solution
-  // when one was found; Second another one when NotUnique.
-  std::vector<uint8_t> First;
-  std::vector<uint8_t> Second;
+  // Width × Height, row-major. First is a solution when one was found;
+  // Second another one when NotUnique.
+  std::vector<Cell> First;
+  std::vector<Cell> Second;
   // NotUnique with FindEitherCells: the status of every cell, and the
   // counts of Either and Open cells.
   std::vector<EitherStatus> CellStatus;

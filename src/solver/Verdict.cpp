@@ -115,13 +115,13 @@ void Search::ListOpenCells() {
   }
   const auto otherCount = [&](int32_t cell) {
     const std::size_t i = ToSize(cell);
-    return First[i] == 1 ? RootEmptyCount[i] : RootFilledCount[i];
+    return First[i] == ::Cell::Filled ? RootEmptyCount[i] : RootFilledCount[i];
   };
   std::stable_sort(Pending.begin(), Pending.end(), [&](int32_t a, int32_t b) { return otherCount(a) < otherCount(b); });
 }
 
 // A solution other than the first shows every cell in which it differs.
-void Search::NoteSolution(const std::vector<uint8_t>& solution) {
+void Search::NoteSolution(const std::vector<::Cell>& solution) {
   if (Second.empty()) Second = solution;
   for (std::size_t i = 0; i < solution.size(); ++i) {
     if (solution[i] != First[i]) Status[i] = EitherStatus::Either;

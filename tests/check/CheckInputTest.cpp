@@ -5,8 +5,8 @@
 // bad input; a named pipe is refused, never waited on, even when it is
 // renamed over the path while velmora-check runs.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -4,6 +4,7 @@
 
 #include "check/CheckOptions.h"
 #include "check/NonFile.h"
+#include "support/SmallGrids.h"
 
 namespace {
 
@@ -161,10 +162,10 @@ TEST(CheckNonFileTest, TheFormatOfOtherSolvers) {
                               1, 0, 0, 1,  //
                               1, 0, 1, 1,  //
                               1, 1, 1, 0}};
-  EXPECT_EQ(FormatNonFile(CluesFromCells(cells)),
+  EXPECT_EQ(FormatNonFile(CluesFromCells(CellsFromGrid(cells))),
             "width 4\nheight 5\n\nrows\n4\n1,1\n1,1\n1,2\n3\n\ncolumns\n5\n1,1\n1,2\n4\n");
   const CellGrid blank{2, 1, {0, 0}};
-  EXPECT_EQ(FormatNonFile(CluesFromCells(blank)), "width 2\nheight 1\n\nrows\n0\n\ncolumns\n0\n0\n");
+  EXPECT_EQ(FormatNonFile(CluesFromCells(CellsFromGrid(blank))), "width 2\nheight 1\n\nrows\n0\n\ncolumns\n0\n0\n");
 }
 
 SolveResult Result(Verdict outcome) {
@@ -185,8 +186,8 @@ TEST(CheckReportTest, VerdictLines) {
   shallow.SearchNodes = 1;
   shallow.Probes = 40;
   SolveResult notUnique = Result(Verdict::NotUnique);
-  notUnique.First = {1, 0, 0, 1, 1, 1};
-  notUnique.Second = {1, 0, 1, 0, 1, 1};
+  notUnique.First = BitsOf({1, 0, 0, 1, 1, 1});
+  notUnique.Second = BitsOf({1, 0, 1, 0, 1, 1});
   SolveResult noSolution = Result(Verdict::NoSolution);
   noSolution.Problem = "row 2 has a run of 0, not between 1 and 3";
   const std::pair<SolveResult, std::string> cases[] = {
@@ -216,8 +217,8 @@ TEST(CheckReportTest, AVerdictLineNamesItsFileOnOneLine) {
 
 TEST(CheckReportTest, FirstDifferenceInReadingOrder) {
   SolveResult result = Result(Verdict::NotUnique);
-  result.First = {0, 0, 0, 0, 0, 1};
-  result.Second = {0, 0, 0, 0, 0, 0};
+  result.First = BitsOf({0, 0, 0, 0, 0, 1});
+  result.Second = BitsOf({0, 0, 0, 0, 0, 0});
   EXPECT_EQ(FirstDifference(3, result).Row, 2);
   EXPECT_EQ(FirstDifference(3, result).Column, 3);
   result.Second = result.First;
@@ -227,7 +228,7 @@ TEST(CheckReportTest, FirstDifferenceInReadingOrder) {
 TEST(CheckReportTest, TheGridMarksTheCellsThatGoEitherWay) {
   using enum EitherStatus;
   SolveResult settled = Result(Verdict::NotUnique);
-  settled.First = {1, 0, 1, 1, 0, 1, 0, 0};
+  settled.First = BitsOf({1, 0, 1, 1, 0, 1, 0, 0});
   settled.CellStatus = {Fixed, Fixed, Either, Either, Fixed, Fixed, Fixed, Fixed};
   settled.EitherCount = 2;
   SolveResult cutShort = settled;

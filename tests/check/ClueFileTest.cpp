@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "check/ClueFile.h"
 #include "check/NonFile.h"
 #include "check/PbnXml.h"
 #include "support/Rng.h"
@@ -14,13 +15,24 @@ bool SameClues(const PuzzleClues& a, const PuzzleClues& b) {
   return a.Width == b.Width && a.Height == b.Height && a.Rows == b.Rows && a.Columns == b.Columns;
 }
 
+TEST(ClueFileTest, AClueFileIsKnownByItsExtension) {
+  for (const char* name : {"cat.non", "CAT.NON", "dir.bmp/cat.Non", "a.xml", "a.XmL", "x.non"}) {
+    EXPECT_TRUE(IsClueFile(name)) << name;
+  }
+  for (const char* name : {"cat.bmp", "cat.non.bmp", ".non", ".xml", "non", "catnon", "cat.nonx"}) {
+    EXPECT_FALSE(IsClueFile(name)) << name;
+  }
+  EXPECT_TRUE(IsNonFile("cat.NON"));
+  EXPECT_FALSE(IsNonFile("cat.xml"));
+}
+
 TEST(ClueFileTest, NonFilesRoundTrip) {
   Rng rng(15u);
   for (int trial = 0; trial < 200; ++trial) {
     const auto width = static_cast<int32_t>(rng() % 12);
     const auto height = static_cast<int32_t>(rng() % 12);
-    CellGrid cells{width, height, {}};
-    for (int32_t i = 0; i < width * height; ++i) cells.Values.push_back(rng() % 3 == 0 ? 0 : 1);
+    PictureCells cells{width, height, {}};
+    for (int32_t i = 0; i < width * height; ++i) cells.Values.push_back(rng() % 3 == 0 ? Cell::Empty : Cell::Filled);
     const PuzzleClues clues = CluesFromCells(cells);
     PuzzleClues read;
     std::string error;
@@ -66,6 +78,15 @@ TEST(ClueFileTest, MalformedNonFilesNameTheirLine) {
       {"width 3\nheight 2\nrows\n1\n-1\n", "line 5: row 2: \"-1\" is not a run length (a whole number)"},
       {"width 3\nheight 2\nrows\n2,1\n1\n", "line 4: row 1: the runs \"2,1\" do not fit in 3 cells"},
       {"width 3\nheight 1\nrows\n1\ncolumns\n1\n4\n", "line 7: column 2: the runs \"4\" do not fit in 1 cells"},
+      // What is wrong is what a reader from the left meets first: runs that
+      // no longer fit, or a word that is not a run length.
+      {"width 3\nheight 1\nrows\n5,x\n", "line 4: row 1: the runs \"5,x\" do not fit in 3 cells"},
+      {"width 3\nheight 1\nrows\nx,5\n", "line 4: row 1: \"x\" is not a run length (a whole number)"},
+      {"width 5\nheight 1\nrows\n1 1 1 x 1\n", "line 4: row 1: \"x\" is not a run length (a whole number)"},
+      {"width 5\nheight 1\nrows\n1 1 1 1 x\n", "line 4: row 1: the runs \"1 1 1 1 x\" do not fit in 5 cells"},
+      {"width 3\nheight 1\nrows\n0,0,1,0,1,0,1\n", "line 4: row 1: the runs \"0,0,1,0,1,0,1\" do not fit in 3 cells"},
+      {"width 3\nheight 1\nrows\n2147483647\n", "line 4: row 1: the runs \"2147483647\" do not fit in 3 cells"},
+      {"width 0\nheight 1\nrows\n1\n", "line 4: row 1: the runs \"1\" do not fit in 0 cells"},
       {"width 1\nheight 1\nrows\n1\nrows\n1\n", "line 5: a second rows section"},
       // The byte order mark takes no line of its own.
       {"\xEF\xBB\xBFwidth x\n", "line 1: the width must be a whole number from 0 to 65535, not \"x\""},

@@ -31,10 +31,18 @@ TEST(MessageTextTest, QuotedTextEscapesWhatWouldNotShowAsItself) {
       {"\xFF", "\"\\xff\""},
       // Characters a terminal acts on without showing: a C1 control (CSI),
       // the line separator, a right-to-left override, a byte order mark.
-      {"\xC2\x9B" "2J", "\"\\xc2\\x9b2J\""},
-      {"a\xE2\x80\xA8" "b", "\"a\\xe2\\x80\\xa8b\""},
-      {"\xE2\x80\xAE" "txt.exe", "\"\\xe2\\x80\\xaetxt.exe\""},
-      {"\xEF\xBB\xBF" "width", "\"\\xef\\xbb\\xbfwidth\""},
+      {"\xC2\x9B"
+       "2J",
+       "\"\\xc2\\x9b2J\""},
+      {"a\xE2\x80\xA8"
+       "b",
+       "\"a\\xe2\\x80\\xa8b\""},
+      {"\xE2\x80\xAE"
+       "txt.exe",
+       "\"\\xe2\\x80\\xaetxt.exe\""},
+      {"\xEF\xBB\xBF"
+       "width",
+       "\"\\xef\\xbb\\xbfwidth\""},
   };
   for (const auto& [text, quoted] : cases) EXPECT_EQ(QuotedText(text), quoted) << text;
 }
@@ -55,7 +63,9 @@ TEST(MessageTextTest, AQuoteIsCutBetweenCharacters) {
       {"abc\xC3\xA9", 5, "\"abc\xC3\xA9\""},
       {"ab\xE7\x8C\xAB", 3, "\"ab\"..."},
       {"ab\xE7\x8C\xAB", 4, "\"ab\"..."},
-      {"ab\xE7\x8C\xAB" "d", 5, "\"ab\xE7\x8C\xAB\"..."},
+      {"ab\xE7\x8C\xAB"
+       "d",
+       5, "\"ab\xE7\x8C\xAB\"..."},
       // An escape counts as the byte it stands for.
       {"\n\n\n\n", 2, "\"\\n\\n\"..."},
       {"a\xFF\xFF", 2, "\"a\\xff\"..."},
@@ -92,7 +102,8 @@ TEST(MessageTextTest, VelmorasReportsInEnglishAlone) {
       {"\xE3\x83\xA1\xE3\x83\xA2\xE3\x83\xAA\xE4\xB8\x8D\xE8\xB6\xB3 (out of memory)", "out of memory"},
       {"\xE6\x95\xB4\xE6\x95\xB0 (integer overflow): cat.bmp: No space left on device",
        "integer overflow: cat.bmp: No space left on device"},
-      {"internal error: the solution found is not the picture", "internal error: the solution found is not the picture"},
+      {"internal error: the solution found is not the picture",
+       "internal error: the solution found is not the picture"},
       {"No space left on device (28)", "No space left on device (28)"},
       {"\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC (5)", "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC (5)"},
   };

@@ -26,23 +26,25 @@
 
 namespace {
 
-CellGrid Grid(const std::vector<std::string>& rows) {
-  CellGrid cells{static_cast<int32_t>(rows.front().size()), static_cast<int32_t>(rows.size()), {}};
+PictureCells Grid(const std::vector<std::string>& rows) {
+  PictureCells cells{static_cast<int32_t>(rows.front().size()), static_cast<int32_t>(rows.size()), {}};
   for (const std::string& row : rows) {
-    for (const char c : row) cells.Values.push_back(c == '#' ? 1 : 0);
+    for (const char c : row) cells.Values.push_back(c == '#' ? Cell::Filled : Cell::Empty);
   }
   return cells;
 }
 
-CellGrid RandomGrid(Rng& rng, int32_t width, int32_t height, uint32_t percentFilled = 50) {
-  CellGrid cells{width, height, {}};
-  for (int32_t i = 0; i < width * height; ++i) cells.Values.push_back(rng() % 100 < percentFilled ? 1 : 0);
+PictureCells RandomGrid(Rng& rng, int32_t width, int32_t height, uint32_t percentFilled = 50) {
+  PictureCells cells{width, height, {}};
+  for (int32_t i = 0; i < width * height; ++i) {
+    cells.Values.push_back(rng() % 100 < percentFilled ? Cell::Filled : Cell::Empty);
+  }
   return cells;
 }
 
 // The solver's own verdict: fair by `rule`, with the picture as its one
 // solution.
-bool IsFair(const CellGrid& cells, FairnessRule rule) {
+bool IsFair(const PictureCells& cells, FairnessRule rule) {
   const SolveResult result = SolvePuzzle(CluesFromCells(cells));
   if (result.Outcome != Verdict::Unique) return false;
   if (rule == FairnessRule::LineLogicAlone && !result.LineLogicAlone) return false;
@@ -52,11 +54,14 @@ bool IsFair(const CellGrid& cells, FairnessRule rule) {
   return true;
 }
 
-void Flip(CellGrid& cells, int32_t cell) { cells.Values[static_cast<std::size_t>(cell)] ^= 1; }
+void Flip(PictureCells& cells, int32_t cell) {
+  Cell& value = cells.Values[static_cast<std::size_t>(cell)];
+  value = Flipped(value);
+}
 
 // The fewest changes, from one to `most` (at most three), that make `cells`
 // fair, trying every set of that many cells; -1 when none does.
-int32_t FewestChanges(CellGrid cells, FairnessRule rule, int32_t most) {
+int32_t FewestChanges(PictureCells cells, FairnessRule rule, int32_t most) {
   const auto n = static_cast<int32_t>(cells.Values.size());
   for (int32_t a = 0; a < n && most >= 1; ++a) {
     Flip(cells, a);
@@ -93,7 +98,7 @@ int32_t FewestChanges(CellGrid cells, FairnessRule rule, int32_t most) {
 
 // The true minimum, given that `changes` fair-making changes exist: every
 // set of fewer (up to three) is tried. -1 when the minimum is over three.
-int32_t TrueMinimum(const CellGrid& cells, FairnessRule rule, int32_t changes) {
+int32_t TrueMinimum(const PictureCells& cells, FairnessRule rule, int32_t changes) {
   if (changes == 0) return 0;
   const int32_t fewer = FewestChanges(cells, rule, std::min(changes - 1, 3));
   if (fewer > 0) return fewer;
@@ -101,7 +106,7 @@ int32_t TrueMinimum(const CellGrid& cells, FairnessRule rule, int32_t changes) {
 }
 
 // Checks what every repair must hold and returns the number of changes.
-int32_t RepairAndCheck(const CellGrid& picture, const RepairOptions& options) {
+int32_t RepairAndCheck(const PictureCells& picture, const RepairOptions& options) {
   const RepairResult result = RepairCells(picture, options);
   EXPECT_TRUE(result.Outcome == RepairOutcome::Repaired || result.Outcome == RepairOutcome::AlreadyFair);
   EXPECT_TRUE(IsFair(result.Cells, options.Rule));
@@ -134,7 +139,7 @@ TEST(RepairCellsTest, SmallPicturesBecomeFairByEitherRule) {
 }
 
 TEST(RepairCellsTest, AFairPictureIsLeftAlone) {
-  const CellGrid plus = Grid({"..#..", "..#..", "#####", "..#..", "..#.."});
+  const PictureCells plus = Grid({"..#..", "..#..", "#####", "..#..", "..#.."});
   const RepairResult result = RepairCells(plus, {});
   EXPECT_EQ(result.Outcome, RepairOutcome::AlreadyFair);
   EXPECT_TRUE(result.Changed.empty());
@@ -143,7 +148,7 @@ TEST(RepairCellsTest, AFairPictureIsLeftAlone) {
 
 TEST(RepairCellsTest, UniqueButGuessingIsRepairedOnlyForLineLogic) {
   // Unique, but line logic alone does not finish it.
-  const CellGrid guess = Grid({"#..#.", ".##..", ".....", "#####", "#.#.#"});
+  const PictureCells guess = Grid({"#..#.", ".##..", ".....", "#####", "#.#.#"});
   ASSERT_TRUE(IsFair(guess, FairnessRule::Unique));
   ASSERT_FALSE(IsFair(guess, FairnessRule::LineLogicAlone));
   EXPECT_EQ(RepairCells(guess, {}).Outcome, RepairOutcome::AlreadyFair);
@@ -154,7 +159,7 @@ TEST(RepairCellsTest, UniqueButGuessingIsRepairedOnlyForLineLogic) {
 
 TEST(RepairCellsTest, APassedDeadlineFindsNothingAndChangesNothing) {
   Rng rng(5);
-  const CellGrid cells = RandomGrid(rng, 30, 30);
+  const PictureCells cells = RandomGrid(rng, 30, 30);
   RepairOptions options;
   options.Deadline = std::chrono::steady_clock::now();
   const RepairResult result = RepairCells(cells, options);
@@ -178,7 +183,7 @@ TEST(RepairCellsTest, FewChangesNextToTheTrueMinimumOnSmallGrids) {
     Rng rng(rule == FairnessRule::Unique ? 56u : 57u);
     for (const Shape shape : {Shape{5, 30}, Shape{6, 16}, Shape{7, 10}}) {
       for (int32_t i = 0; i < shape.Grids; ++i) {
-        const CellGrid cells = RandomGrid(rng, shape.Size, shape.Size, 33);
+        const PictureCells cells = RandomGrid(rng, shape.Size, shape.Size, 33);
         RepairOptions options;
         options.Rule = rule;
         const int32_t changes = RepairAndCheck(cells, options);
@@ -224,7 +229,7 @@ TEST(FairPictureTest, PathGetsFairBeforeTheExtension) {
 TEST(FairPictureTest, RepaintedPixelsKeepTheirColourAndReadBackExactly) {
   // A width whose rows need padding, colours on both sides of the threshold.
   PixelGrid pixels{3, 2, {0x102030, 0xF0E0D0, 0x808080, 0x7F7F7F, 0x000001, 0xFFFFFE}};
-  CellGrid cells{3, 2, {1, 1, 0, 0, 1, 0}};
+  const PictureCells cells = Grid({"##.", ".#."});
   const std::vector<int32_t> changed = {1, 3};  // to filled, to empty
   const PixelGrid repainted = RepaintChangedCells(pixels, cells, changed);
   EXPECT_EQ(repainted.Values, (std::vector<uint32_t>{0x102030, 0x000000, 0x808080, 0xFFFFFF, 0x000001, 0xFFFFFE}));
@@ -239,6 +244,48 @@ TEST(FairPictureTest, RepaintedPixelsKeepTheirColourAndReadBackExactly) {
   EXPECT_EQ(loaded.Width, 3);
   EXPECT_EQ(loaded.Height, 2);
   EXPECT_EQ(loaded.Values, repainted.Values);
+}
+
+TEST(FairPictureTest, FairOnlyByTheRuleAndWithThePictureAsItsOneSolution) {
+  const PictureCells plus = Grid({"..#..", "..#..", "#####", "..#..", "..#.."});
+  const SolveResult plusVerdict = SolvePuzzle(CluesFromCells(plus));
+  EXPECT_TRUE(ConfirmFair(plus, plusVerdict, FairnessRule::Unique));
+  EXPECT_TRUE(ConfirmFair(plus, plusVerdict, FairnessRule::LineLogicAlone));
+  PictureCells other = plus;
+  other.Values[0] = Cell::Filled;
+  EXPECT_FALSE(ConfirmFair(other, plusVerdict, FairnessRule::Unique));
+  // Unique, but only by guessing.
+  const PictureCells guess = Grid({"#..#.", ".##..", ".....", "#####", "#.#.#"});
+  const SolveResult guessVerdict = SolvePuzzle(CluesFromCells(guess));
+  EXPECT_TRUE(ConfirmFair(guess, guessVerdict, FairnessRule::Unique));
+  EXPECT_FALSE(ConfirmFair(guess, guessVerdict, FairnessRule::LineLogicAlone));
+  const PictureCells diagonal = Grid({"#.", ".#"});
+  EXPECT_FALSE(ConfirmFair(diagonal, SolvePuzzle(CluesFromCells(diagonal)), FairnessRule::Unique));
+}
+
+TEST(FairPictureTest, TheFileIsThePictureWithTheChangesRepainted) {
+  const PixelGrid pixels{3, 2, {0x102030, 0xF0E0D0, 0x808080, 0x7F7F7F, 0x000001, 0xFFFFFE}};
+  RepairResult repair;
+  repair.Outcome = RepairOutcome::Repaired;
+  repair.Cells = Grid({"###", ".#."});  // 0x808080 is dark: its sum is 384
+  repair.Changed = {1, 3};
+  std::string bytes;
+  ASSERT_TRUE(FairPictureBytes(pixels, repair, bytes));
+  std::string expected;
+  ASSERT_TRUE(EncodeBmp24(RepaintChangedCells(pixels, repair.Cells, repair.Changed), expected));
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST(FairPictureDeathTest, CellsThePixelsDoNotShowEndTheRun) {
+  // Cell 2 is said to be empty, but its pixel, left as it was, is dark.
+  const PixelGrid pixels{3, 1, {0xFFFFFF, 0xFFFFFF, 0x000000}};
+  RepairResult repair;
+  repair.Outcome = RepairOutcome::Repaired;
+  repair.Cells = Grid({"#.."});
+  repair.Changed = {0};
+  std::string bytes;
+  EXPECT_EXIT(FairPictureBytes(pixels, repair, bytes), testing::ExitedWithCode(3),
+              "internal error: the repaired picture's cells are not the repair");
 }
 
 TEST(FairPictureTest, AFailedWriteLeavesTheEarlierFileAndNothingElse) {

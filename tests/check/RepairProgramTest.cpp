@@ -167,7 +167,8 @@ TEST_F(RepairProgramTest, AnUnreadablePictureOrAnUnwritableOutputIsReportedAndTh
   std::filesystem::create_directory(Folder / "cat-fair.bmp");
   const ProgramRun run = Run({"--repair", "broken.bmp", "cat.bmp", "dog.bmp"});
   EXPECT_EQ(run.ExitStatus, 2);
-  EXPECT_NE(run.StandardError.find("velmora-check: broken.bmp: not a BMP picture velmora can read\n"), std::string::npos)
+  EXPECT_NE(run.StandardError.find("velmora-check: broken.bmp: not a BMP picture velmora can read\n"),
+            std::string::npos)
       << run.StandardError;
   EXPECT_NE(run.StandardError.find("velmora-check: cannot write cat-fair.bmp: "), std::string::npos)
       << run.StandardError;

@@ -33,6 +33,8 @@ TEST(ThresholdCells, SumOfAtMost384IsFilled) {
     ThresholdCells(pixels, cells);
     ASSERT_EQ(cells.Values.size(), 1u);
     EXPECT_EQ(cells.Values[0], c.Cell) << std::hex << c.Pixel;
+    // The rule itself, as the stage and the repair's check of its file read it.
+    EXPECT_EQ(IsFilledPixel(c.Pixel), c.Cell == FilledCellValue) << std::hex << c.Pixel;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "settings/PageSettings.h"
 #include "support/ReferenceLineSolver.h"
 #include "support/Rng.h"
+#include "support/SmallGrids.h"
 
 namespace {
 
@@ -42,11 +43,28 @@ TEST(SolverCluesTest, RunLengthsOfOneLine) {
       {std::vector<int32_t>(40, 1), {40}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RunLengths(std::span<const int32_t>(c.Cells)), c.Runs) << testing::PrintToString(c.Cells);
-    std::vector<uint8_t> bytes;
-    for (const int32_t cell : c.Cells) bytes.push_back(static_cast<uint8_t>(cell));
-    EXPECT_EQ(RunLengths(std::span<const uint8_t>(bytes)), c.Runs) << testing::PrintToString(c.Cells);
+    // The line as a row of velmora's cells, then as the checker's.
+    const CellGrid row{static_cast<int32_t>(c.Cells.size()), 1, c.Cells};
+    const PictureCells cells = CellsFromGrid(row);
+    EXPECT_EQ(RunLengths(cells.Values), c.Runs) << testing::PrintToString(c.Cells);
+    EXPECT_EQ(CluesFromCells(cells).Rows, std::vector<RunList>{c.Runs}) << testing::PrintToString(c.Cells);
   }
+}
+
+TEST(SolverCellTest, VelmorasCellsBecomeTheCheckersByTheRuleOfTheClues) {
+  // Only the value 1 is filled, as BuildClues counts it; the shape and the
+  // index stay.
+  const CellGrid grid{3, 2, {1, 0, 2, -1, 1, 0}};
+  const PictureCells cells = CellsFromGrid(grid);
+  EXPECT_EQ(cells.Width, 3);
+  EXPECT_EQ(cells.Height, 2);
+  EXPECT_EQ(cells.Values, BitsOf({1, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(CellsFromGrid(CellGrid{}).Values, Bits{});
+}
+
+TEST(SolverCellDeathTest, AGridWhoseValuesDoNotMatchItsShapeEndsTheRun) {
+  const CellGrid broken{3, 2, {1, 0}};
+  EXPECT_EXIT(CellsFromGrid(broken), testing::ExitedWithCode(3), "index out of range");
 }
 
 TEST(SolverCluesTest, MirrorsTheCluesOfThePage) {
@@ -63,7 +81,7 @@ TEST(SolverCluesTest, MirrorsTheCluesOfThePage) {
       const uint32_t roll = rng() % 100;
       cells.Values.push_back(roll < 3 ? 2 : roll < 5 ? -1 : (rng() % 100 < density ? 1 : 0));
     }
-    const PuzzleClues clues = CluesFromCells(cells);
+    const PuzzleClues clues = CluesFromCells(CellsFromGrid(cells));
     ClueList rows, columns;
     BuildClues(cells, rows, columns);
     ASSERT_EQ(clues.Width, cells.Width);
@@ -76,18 +94,18 @@ TEST(SolverCluesTest, MirrorsTheCluesOfThePage) {
 }
 
 TEST(SolverCluesTest, SatisfiesCluesChecksEveryLine) {
-  const CellGrid cells{3, 2, {1, 0, 1, 0, 1, 1}};
-  const PuzzleClues clues = CluesFromCells(cells);
+  const Bits cells = BitsOf({1, 0, 1, 0, 1, 1});
+  const PuzzleClues clues = CluesOf(3, 2, cells);
   EXPECT_EQ(clues.Rows, (std::vector<RunList>{{1, 1}, {2}}));
   EXPECT_EQ(clues.Columns, (std::vector<RunList>{{1}, {1}, {2}}));
-  EXPECT_TRUE(SatisfiesClues(clues, std::vector<uint8_t>{1, 0, 1, 0, 1, 1}));
-  const std::vector<std::vector<uint8_t>> wrong = {
+  EXPECT_TRUE(SatisfiesClues(clues, cells));
+  const std::vector<std::vector<int>> wrong = {
       {0, 1, 1, 1, 0, 1},  // rows wrong
       {1, 0, 1, 1, 1, 0},  // rows right, columns 0 and 2 wrong
       {1, 0, 1, 0, 1},     // too short
       {1, 0, 1, 0, 1, 1, 0},
   };
-  for (const auto& grid : wrong) EXPECT_FALSE(SatisfiesClues(clues, grid)) << testing::PrintToString(grid);
+  for (const auto& grid : wrong) EXPECT_FALSE(SatisfiesClues(clues, BitsOf(grid))) << testing::PrintToString(grid);
 }
 
 TEST(SolverCluesTest, LineSlackIsWhatThePackedRunsLeaveOver) {

@@ -56,7 +56,7 @@ void ExpectSameAsSweeps(const PuzzleClues& clues, const Cells& known, const std:
 Cells KnownFromBits(const Bits& bits, Rng& rng, uint32_t percentKnown) {
   Cells cells(bits.size(), CellState::Unknown);
   for (std::size_t i = 0; i < bits.size(); ++i) {
-    if (rng() % 100 < percentKnown) cells[i] = bits[i] == 1 ? CellState::Filled : CellState::Empty;
+    if (rng() % 100 < percentKnown) cells[i] = bits[i] == Cell::Filled ? CellState::Filled : CellState::Empty;
   }
   return cells;
 }
@@ -74,13 +74,13 @@ TEST(LineLogicTest, RandomGridsWithKnownCellsRightAndWrong) {
     const int32_t width = 2 + static_cast<int32_t>(rng() % 12);
     const int32_t height = 2 + static_cast<int32_t>(rng() % 12);
     Bits bits(static_cast<std::size_t>(width * height));
-    for (uint8_t& bit : bits) bit = rng() % 100 < 55 ? 1 : 0;
+    for (Cell& bit : bits) bit = rng() % 100 < 55 ? Cell::Filled : Cell::Empty;
     const PuzzleClues clues = CluesOf(width, height, bits);
     Cells known = KnownFromBits(bits, rng, rng() % 40);
     ExpectSameAsSweeps(clues, known, "trial " + std::to_string(trial));
     // A known cell against the picture: often a contradiction.
     const std::size_t wrong = rng() % bits.size();
-    known[wrong] = bits[wrong] == 1 ? CellState::Empty : CellState::Filled;
+    known[wrong] = bits[wrong] == Cell::Filled ? CellState::Empty : CellState::Filled;
     ExpectSameAsSweeps(clues, known, "trial " + std::to_string(trial) + " with a wrong cell");
   }
 }
@@ -89,7 +89,7 @@ TEST(LineLogicTest, SettlesWhatTheSolverSolvesByLineLogicAlone) {
   Rng rng(99);
   for (int32_t trial = 0; trial < 100; ++trial) {
     Bits bits(64);
-    for (uint8_t& bit : bits) bit = rng() % 100 < 60 ? 1 : 0;
+    for (Cell& bit : bits) bit = rng() % 100 < 60 ? Cell::Filled : Cell::Empty;
     const PuzzleClues clues = CluesOf(8, 8, bits);
     Cells cells(64, CellState::Unknown);
     LineSolver lineSolver;
@@ -99,7 +99,7 @@ TEST(LineLogicTest, SettlesWhatTheSolverSolvesByLineLogicAlone) {
     EXPECT_EQ(allKnown, result.LineLogicAlone) << "trial " << trial;
     if (!allKnown) continue;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      EXPECT_EQ(cells[i] == CellState::Filled, result.First[i] == 1) << "trial " << trial << " cell " << i;
+      EXPECT_EQ(cells[i] == CellState::Filled, result.First[i] == Cell::Filled) << "trial " << trial << " cell " << i;
     }
   }
 }

@@ -30,17 +30,18 @@ std::string BruteForce(const std::vector<int32_t>& runs, const std::vector<CellS
   const std::size_t n = line.size();
   bool any = false;
   std::vector<bool> canFill(n, false), canEmpty(n, false);
-  std::vector<uint8_t> filling(n);
+  std::vector<Cell> filling(n);
   for (uint32_t bits = 0; bits < (1u << n); ++bits) {
     bool fits = true;
     for (std::size_t i = 0; i < n; ++i) {
-      filling[i] = (bits >> i) & 1u ? 1 : 0;
-      if ((line[i] == CellState::Filled && filling[i] == 0) || (line[i] == CellState::Empty && filling[i] == 1))
+      filling[i] = (bits >> i) & 1u ? Cell::Filled : Cell::Empty;
+      if ((line[i] == CellState::Filled && filling[i] == Cell::Empty) ||
+          (line[i] == CellState::Empty && filling[i] == Cell::Filled))
         fits = false;
     }
-    if (!fits || RunLengths(std::span<const uint8_t>(filling)) != runs) continue;
+    if (!fits || RunLengths(filling) != runs) continue;
     any = true;
-    for (std::size_t i = 0; i < n; ++i) (filling[i] == 1 ? canFill : canEmpty)[i] = true;
+    for (std::size_t i = 0; i < n; ++i) (filling[i] == Cell::Filled ? canFill : canEmpty)[i] = true;
   }
   if (!any) return "!";
   std::string text;
@@ -145,14 +146,14 @@ TEST(LineSolverTest, AgreesWithBruteForceOnRandomLongerLines) {
     const std::size_t n = 7 + rng() % 7;
     // The runs of a random filling, so that most cases have a solution;
     // then some cells known from that filling or, rarely, against it.
-    std::vector<uint8_t> filling(n);
+    std::vector<Cell> filling(n);
     const uint32_t density = 20 + rng() % 60;
-    for (uint8_t& cell : filling) cell = rng() % 100 < density ? 1 : 0;
-    const std::vector<int32_t> runs = RunLengths(std::span<const uint8_t>(filling));
+    for (Cell& cell : filling) cell = rng() % 100 < density ? Cell::Filled : Cell::Empty;
+    const std::vector<int32_t> runs = RunLengths(filling);
     std::string text;
     for (std::size_t i = 0; i < n; ++i) {
       const uint32_t roll = rng() % 100;
-      const bool filled = (filling[i] == 1) != (roll < 3);
+      const bool filled = (filling[i] == Cell::Filled) != (roll < 3);
       text += roll < 70 ? '?' : filled ? '#' : '.';
     }
     ASSERT_EQ(Solve(solver, runs, text), BruteForce(runs, LineFromText(text)))
@@ -169,14 +170,14 @@ TEST(LineSolverTest, AgreesWithTheTableSolverOnLongLines) {
   LineSolver solver;
   for (int round = 0; round < 3000; ++round) {
     const std::size_t n = 1 + rng() % 300;
-    std::vector<uint8_t> filling(n);
+    std::vector<Cell> filling(n);
     const uint32_t density = 5 + rng() % 90;
     const uint32_t stickiness = rng() % 95;
     for (std::size_t i = 0; i < n; ++i) {
       const bool keep = i > 0 && rng() % 100 < stickiness;
-      filling[i] = keep ? filling[i - 1] : (rng() % 100 < density ? 1 : 0);
+      filling[i] = keep ? filling[i - 1] : (rng() % 100 < density ? Cell::Filled : Cell::Empty);
     }
-    std::vector<int32_t> runs = RunLengths(std::span<const uint8_t>(filling));
+    std::vector<int32_t> runs = RunLengths(filling);
     // Sometimes clues that do not match the filling, to reach
     // contradictions deep in the tables.
     if (!runs.empty() && rng() % 8 == 0) runs[rng() % runs.size()] += 1;
@@ -184,7 +185,7 @@ TEST(LineSolverTest, AgreesWithTheTableSolverOnLongLines) {
     std::vector<CellState> line(n);
     for (std::size_t i = 0; i < n; ++i) {
       const uint32_t roll = rng() % 100;
-      const bool filled = (filling[i] == 1) != (roll < 1);
+      const bool filled = (filling[i] == Cell::Filled) != (roll < 1);
       line[i] = roll >= knownShare ? CellState::Unknown : filled ? CellState::Filled : CellState::Empty;
     }
     std::vector<CellState> expected = line;

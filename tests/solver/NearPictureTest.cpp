@@ -21,13 +21,13 @@ SolveResult SolveKnowing(const PuzzleClues& clues, const Bits& picture, bool fin
 }
 
 void Fill(Bits& bits, int32_t width, int32_t x, int32_t y) {
-  bits[static_cast<std::size_t>(y * width + x)] = 1;
+  bits[static_cast<std::size_t>(y * width + x)] = Cell::Filled;
 }
 
 // A picture with a frame, a filled block and a plus: shapes line logic
 // settles on their own.
 Bits FramedPicture(int32_t size) {
-  Bits bits(static_cast<std::size_t>(size * size), 0);
+  Bits bits(static_cast<std::size_t>(size * size), Cell::Empty);
   for (int32_t i = 0; i < size; ++i) {
     Fill(bits, size, i, 0);
     Fill(bits, size, i, size - 1);
@@ -96,7 +96,7 @@ TEST(NearPictureTest, AGridThatIsNotASolutionIsIgnored) {
   const Bits picture = FramedPicture(size);
   const PuzzleClues clues = CluesOf(size, size, picture);
   Bits wrong = picture;
-  wrong[wrong.size() / 2] ^= 1;
+  wrong[wrong.size() / 2] = Flipped(wrong[wrong.size() / 2]);
   const SolveResult result = SolveKnowing(clues, wrong);
   ASSERT_EQ(result.Outcome, Verdict::Unique);
   EXPECT_EQ(result.First, picture);

@@ -115,7 +115,7 @@ TEST_F(SatSolverTest, RandomLargerGridsAgreeWithTheSearch) {
     const int32_t height = 5 + static_cast<int32_t>(rng() % 8);
     const uint32_t percent = 30 + rng() % 41;
     Bits picture(static_cast<std::size_t>(width * height));
-    for (uint8_t& bit : picture) bit = rng() % 100 < percent ? 1 : 0;
+    for (Cell& bit : picture) bit = rng() % 100 < percent ? Cell::Filled : Cell::Empty;
     const PuzzleClues clues = CluesOf(width, height, picture);
     const SolveResult search = SolvePuzzle(clues, searchOnly);
     const SatResult sat = DecideBySat(clues);
@@ -188,23 +188,23 @@ TEST_F(SatSolverTest, KnownCellsNarrowTheSolutions) {
                                              CellState::Unknown};
   SatResult result = DecideBySat(clues, WithKnownCells(topLeftFilled));
   EXPECT_EQ(result.Outcome, Verdict::Unique);
-  EXPECT_EQ(result.First, (Bits{1, 0, 0, 1}));
+  EXPECT_EQ(result.First, BitsOf({1, 0, 0, 1}));
   const std::vector<CellState> againstBoth{CellState::Filled, CellState::Filled, CellState::Unknown,
                                            CellState::Unknown};
   EXPECT_EQ(DecideBySat(clues, WithKnownCells(againstBoth)).Outcome, Verdict::NoSolution);
-  const Bits given{0, 1, 1, 0};
+  const Bits given = BitsOf({0, 1, 1, 0});
   SatOptions withSolution;
   withSolution.KnownSolution = given;
   result = DecideBySat(clues, withSolution);
   EXPECT_EQ(result.Outcome, Verdict::NotUnique);
   EXPECT_EQ(result.First, given);
-  EXPECT_EQ(result.Second, (Bits{1, 0, 0, 1}));
+  EXPECT_EQ(result.Second, BitsOf({1, 0, 0, 1}));
 }
 
 TEST_F(SatSolverTest, ADeadlineThatHasPassedLeavesThePuzzleUndecided) {
   Rng rng(3u);
   Bits picture(40 * 40);
-  for (uint8_t& bit : picture) bit = rng() % 2;
+  for (Cell& bit : picture) bit = rng() % 2 == 1 ? Cell::Filled : Cell::Empty;
   SatOptions options;
   options.Deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
   EXPECT_EQ(DecideBySat(CluesOf(40, 40, picture), options).Outcome, Verdict::Undecided);
@@ -212,7 +212,7 @@ TEST_F(SatSolverTest, ADeadlineThatHasPassedLeavesThePuzzleUndecided) {
 
 Bits RandomPicture(Rng& rng, int32_t width, int32_t height) {
   Bits picture(static_cast<std::size_t>(width * height));
-  for (uint8_t& bit : picture) bit = rng() % 2;
+  for (Cell& bit : picture) bit = rng() % 2 == 1 ? Cell::Filled : Cell::Empty;
   return picture;
 }
 
@@ -234,7 +234,7 @@ TEST_F(SatSolverTest, LinesWhoseCellsAreAllKnownAreLeftOut) {
   const Bits picture = RandomPicture(rng, 9, 7);
   const PuzzleClues clues = CluesOf(9, 7, picture);
   std::vector<CellState> known;
-  for (const uint8_t bit : picture) known.push_back(bit == 1 ? CellState::Filled : CellState::Empty);
+  for (const Cell bit : picture) known.push_back(bit == Cell::Filled ? CellState::Filled : CellState::Empty);
   EXPECT_EQ(SatEncodingSizeOf(clues, WithKnownCells(known)).Clauses, 0);
   const SatResult result = DecideBySat(clues, WithKnownCells(known));
   EXPECT_EQ(result.Outcome, Verdict::Unique);
@@ -259,12 +259,12 @@ TEST_F(SatSolverTest, KnownCellsLeaveExactlyTheSolutionsThatAgreeWithThem) {
       const Bits& some = grids[rng() % grids.size()];
       std::vector<CellState> known(some.size(), CellState::Unknown);
       for (std::size_t i = 0; i < some.size(); ++i) {
-        if (rng() % 2 == 0) known[i] = some[i] == 1 ? CellState::Filled : CellState::Empty;
+        if (rng() % 2 == 0) known[i] = some[i] == Cell::Filled ? CellState::Filled : CellState::Empty;
       }
       Grids agreeing;
       for (const Bits& grid : grids) {
-        const bool agrees = std::equal(grid.begin(), grid.end(), known.begin(), [](uint8_t bit, CellState state) {
-          return state == CellState::Unknown || (bit == 1) == (state == CellState::Filled);
+        const bool agrees = std::equal(grid.begin(), grid.end(), known.begin(), [](Cell bit, CellState state) {
+          return state == CellState::Unknown || (bit == Cell::Filled) == (state == CellState::Filled);
         });
         if (agrees) agreeing.push_back(grid);
       }

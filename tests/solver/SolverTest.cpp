@@ -12,7 +12,7 @@ namespace {
 
 Bits RandomBits(Rng& rng, int32_t count, uint32_t percentFilled) {
   Bits bits(static_cast<std::size_t>(count));
-  for (uint8_t& bit : bits) bit = rng() % 100 < percentFilled ? 1 : 0;
+  for (Cell& bit : bits) bit = rng() % 100 < percentFilled ? Cell::Filled : Cell::Empty;
   return bits;
 }
 
@@ -23,8 +23,8 @@ SolveOptions WithEitherCells() {
 }
 
 // The cells on which the grids of `solutions` do not all agree.
-Bits EitherCellsOf(const std::vector<Bits>& solutions) {
-  Bits either(solutions.front().size(), 0);
+std::vector<uint8_t> EitherCellsOf(const std::vector<Bits>& solutions) {
+  std::vector<uint8_t> either(solutions.front().size(), 0);
   for (const Bits& other : solutions) {
     for (std::size_t i = 0; i < either.size(); ++i) {
       if (other[i] != solutions.front()[i]) either[i] = 1;
@@ -52,7 +52,7 @@ void ExpectAnswer(const PuzzleClues& clues, const SolveResult& result, const std
   EXPECT_TRUE(SatisfiesClues(clues, result.Second)) << what;
   EXPECT_FALSE(result.LineLogicAlone) << what;
   if (result.CellStatus.empty()) return;
-  const Bits either = EitherCellsOf(solutions);
+  const std::vector<uint8_t> either = EitherCellsOf(solutions);
   ASSERT_EQ(result.CellStatus.size(), either.size()) << what;
   int32_t eitherCount = 0;
   for (std::size_t i = 0; i < either.size(); ++i) {
@@ -73,7 +73,7 @@ class Enumerator {
     for (int32_t y = 0; y < clues.Height; ++y) {
       std::vector<uint32_t> fits;
       for (uint32_t row = 0; row < (1u << w); ++row) {
-        if (RunLengths(std::span<const uint8_t>(BitsOfCode(w, row))) == clues.Rows[static_cast<std::size_t>(y)]) {
+        if (RunLengths(BitsOfCode(w, row)) == clues.Rows[static_cast<std::size_t>(y)]) {
           fits.push_back(row);
         }
       }
@@ -254,7 +254,7 @@ TEST(SolverTest, RandomThirtyByThirtyPicturesNeedTheWholeSearch) {
 // A picture with smooth shapes, as drawings for puzzles are: a ring, a bar
 // and a triangle.
 Bits ShapesPicture(int32_t width, int32_t height) {
-  Bits bits(static_cast<std::size_t>(width * height), 0);
+  Bits bits(static_cast<std::size_t>(width * height), Cell::Empty);
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
       const int32_t dx = x - width / 3;
@@ -265,7 +265,7 @@ Bits ShapesPicture(int32_t width, int32_t height) {
       const bool ring = r2 <= outer && r2 >= inner;
       const bool bar = x > width * 2 / 3 && x < width * 2 / 3 + 4 && y > 2 && y < height - 3;
       const bool triangle = y > height * 3 / 4 && x > width / 2 && x - width / 2 < y - height * 3 / 4;
-      bits[static_cast<std::size_t>(x + y * width)] = ring || bar || triangle ? 1 : 0;
+      bits[static_cast<std::size_t>(x + y * width)] = ring || bar || triangle ? Cell::Filled : Cell::Empty;
     }
   }
   return bits;
@@ -277,7 +277,7 @@ TEST(SolverTest, PicturesThatLineLogicSolves) {
   };
   const Case cases[] = {{1, 1}, {40, 30}, {100, 100}, {150, 60}};
   for (const Case& c : cases) {
-    const Bits picture = c.Width == 1 ? Bits{1} : ShapesPicture(c.Width, c.Height);
+    const Bits picture = c.Width == 1 ? Bits{Cell::Filled} : ShapesPicture(c.Width, c.Height);
     const PuzzleClues clues = CluesOf(c.Width, c.Height, picture);
     const SolveResult result = SolvePuzzle(clues);
     ASSERT_EQ(result.Outcome, Verdict::Unique) << c.Width;
@@ -290,7 +290,7 @@ TEST(SolverTest, PicturesThatLineLogicSolves) {
 TEST(SolverTest, EmptyAndFullPicturesOfEveryShape) {
   const std::pair<int32_t, int32_t> shapes[] = {{1, 1}, {1, 50}, {50, 1}, {7, 3}, {64, 64}};
   for (const auto& [width, height] : shapes) {
-    for (const uint8_t value : {uint8_t{0}, uint8_t{1}}) {
+    for (const Cell value : {Cell::Empty, Cell::Filled}) {
       const Bits picture(static_cast<std::size_t>(width * height), value);
       const SolveResult result = SolvePuzzle(CluesOf(width, height, picture));
       ASSERT_EQ(result.Outcome, Verdict::Unique);
@@ -304,7 +304,7 @@ TEST(SolverTest, SmallPuzzlesWithKnownAnswers) {
   struct Case {
     const char* Name;
     int32_t Width, Height;
-    Bits Picture;
+    std::vector<int> Picture;  // 1 filled, 0 empty
     Verdict Outcome;
     bool LineLogicAlone;
     int32_t EitherCount;
@@ -339,7 +339,7 @@ TEST(SolverTest, SmallPuzzlesWithKnownAnswers) {
        0},
   };
   for (const Case& c : cases) {
-    const PuzzleClues clues = CluesOf(c.Width, c.Height, c.Picture);
+    const PuzzleClues clues = CluesOf(c.Width, c.Height, BitsOf(c.Picture));
     const std::vector<Bits> solutions = Enumerator(clues, 1000).All();
     const SolveResult result = SolvePuzzle(clues, WithEitherCells());
     EXPECT_EQ(result.Outcome, c.Outcome) << c.Name;

@@ -34,26 +34,21 @@ void Check(bool ok, const char* what) {
   ++Failures;
 }
 
-// A picture drawn with '#' for a filled cell, one text per row.
-CellGrid Picture(const std::vector<std::string>& rows) {
+// A picture drawn with '#' for a filled cell, one text per row, as
+// velmora's stages hand it on, then as the checker counts it.
+PictureCells Picture(const std::vector<std::string>& rows) {
   CellGrid cells;
   cells.Width = static_cast<int32_t>(rows.front().size());
   cells.Height = static_cast<int32_t>(rows.size());
   for (const std::string& row : rows) {
     for (const char c : row) cells.Values.push_back(c == '#' ? FilledCellValue : EmptyCellValue);
   }
-  return cells;
-}
-
-std::vector<uint8_t> Bits(const CellGrid& cells) {
-  std::vector<uint8_t> bits;
-  for (const int32_t cell : cells.Values) bits.push_back(IsFilledCell(cell) ? 1 : 0);
-  return bits;
+  return CellsFromGrid(cells);
 }
 
 // A picture whose clues it alone fits: the solver finds it again.
 void SolvesAUniquePicture() {
-  const CellGrid cat = Picture({
+  const PictureCells cat = Picture({
       "#........#",
       "##......##",
       "#.######.#",
@@ -65,7 +60,7 @@ void SolvesAUniquePicture() {
   });
   const SolveResult result = SolvePuzzle(CluesFromCells(cat));
   Check(result.Outcome == Verdict::Unique, "the cat's clues have one solution");
-  Check(result.First == Bits(cat), "that solution is the cat");
+  Check(result.First == cat.Values, "that solution is the cat");
 }
 
 // Two cells on a diagonal: either diagonal fits the clues.

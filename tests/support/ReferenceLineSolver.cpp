@@ -13,9 +13,9 @@ namespace {
 
 LineOutcome CheckKnownLine(std::span<const int32_t> runs, std::span<const CellState> line) {
   // Every cell known: the line's own runs must be the clue.
-  std::vector<uint8_t> filling;
-  for (const CellState cell : line) filling.push_back(cell == CellState::Filled ? 1 : 0);
-  const RunList own = RunLengths(std::span<const uint8_t>(filling));
+  std::vector<Cell> filling;
+  for (const CellState cell : line) filling.push_back(cell == CellState::Filled ? Cell::Filled : Cell::Empty);
+  const RunList own = RunLengths(filling);
   return std::ranges::equal(own, runs) ? LineOutcome::Consistent : LineOutcome::Contradiction;
 }
 

@@ -1,30 +1,45 @@
 #pragma once
-// Small pictures as bit lists for the solver tests: their clues, every
+// Small pictures as lists of cells for the solver tests: their clues, every
 // picture of a shape by number, and every picture of a shape grouped by its
 // clues (a group of one is a unique puzzle, a larger group a puzzle with
 // several solutions).
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <ostream>
 #include <utility>
 #include <vector>
 
 #include "solver/Clues.h"
 
-using Bits = std::vector<uint8_t>;
+using Bits = std::vector<Cell>;
 using Grids = std::vector<Bits>;
 using ClueKey = std::pair<std::vector<RunList>, std::vector<RunList>>;
 
+// A cell as the tests' messages show it: '#' filled, '.' empty.
+inline void PrintTo(Cell cell, std::ostream* out) { *out << (cell == Cell::Filled ? '#' : '.'); }
+
+// A picture written out in a table of cases: 1 for a filled cell, 0 for an
+// empty one.
+inline Bits BitsOf(const std::vector<int>& digits) {
+  Bits bits;
+  for (const int digit : digits) bits.push_back(digit == 1 ? Cell::Filled : Cell::Empty);
+  return bits;
+}
+
 inline PuzzleClues CluesOf(int32_t width, int32_t height, const Bits& bits) {
-  CellGrid cells{width, height, {}};
-  for (const uint8_t bit : bits) cells.Values.push_back(bit);
-  return CluesFromCells(cells);
+  return CluesFromCells(PictureCells{width, height, bits});
+}
+
+inline PuzzleClues CluesOf(int32_t width, int32_t height, std::initializer_list<int> digits) {
+  return CluesOf(width, height, BitsOf(digits));
 }
 
 // The picture of `count` cells whose cell i is bit i of `code`.
 inline Bits BitsOfCode(int32_t count, uint32_t code) {
   Bits bits(static_cast<std::size_t>(count));
-  for (int32_t i = 0; i < count; ++i) bits[static_cast<std::size_t>(i)] = (code >> i) & 1u ? 1 : 0;
+  for (int32_t i = 0; i < count; ++i) bits[static_cast<std::size_t>(i)] = (code >> i) & 1u ? Cell::Filled : Cell::Empty;
   return bits;
 }
 

@@ -65,8 +65,7 @@ std::u16string ReadCp932(std::string_view bytes) {
     const int row = tables.PairRow[byte];
     if (row >= 0 && i + 1 < bytes.size()) {
       const auto trail = static_cast<unsigned char>(bytes[i + 1]);
-      const char16_t unit =
-          trail >= FirstTrail && trail <= LastTrail ? PairRows[row][trail - FirstTrail] : char16_t{0};
+      const char16_t unit = trail >= FirstTrail && trail <= LastTrail ? PairRows[row][trail - FirstTrail] : char16_t{0};
       if (unit != 0) {
         text += unit;
         ++i;

@@ -76,7 +76,8 @@ int WritePictureView(const char* picture, const char* view) {
   bool ok = PutInt32(file, pixels.Width) && PutInt32(file, pixels.Height);
   std::vector<unsigned char> row(static_cast<std::size_t>(pixels.Width) * 4);
   for (int32_t y = 0; ok && y < pixels.Height; ++y) {
-    const uint32_t* values = pixels.Values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.Width);
+    const uint32_t* values =
+        pixels.Values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.Width);
     for (std::size_t x = 0; x < static_cast<std::size_t>(pixels.Width); ++x) {
       row[4 * x] = static_cast<unsigned char>(values[x] >> 16);
       row[4 * x + 1] = static_cast<unsigned char>(values[x] >> 8);
