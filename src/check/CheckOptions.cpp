@@ -93,19 +93,16 @@ bool IsOption(const std::string& argument, const std::string& name) {
 }
 
 // -j N, -jN, --jobs N, --jobs=N.
-bool IsJobsOption(const std::string& argument) {
-  return argument.rfind("-j", 0) == 0 || IsOption(argument, "--jobs");
-}
+bool IsJobsOption(const std::string& argument) { return argument.rfind("-j", 0) == 0 || IsOption(argument, "--jobs"); }
 
-bool ParseJobsOption(std::span<const std::string> arguments, std::size_t& i, CheckOptions& parsed,
-                     std::string& error) {
+bool ParseJobsOption(std::span<const std::string> arguments, std::size_t& i, CheckOptions& parsed, std::string& error) {
   const std::string name = arguments[i].rfind("-j", 0) == 0 ? "-j" : "--jobs";
   std::string value;
   if (!OptionValue(arguments, i, name, value, "a number of files", error)) return false;
   unsigned jobs = 0;
   if (!ParseJobs(value, jobs)) {
-    error = name + " takes a whole number of files to check at once, from 1 to " + std::to_string(MaxJobs) +
-            ", not " + QuotedText(value, QuoteLimitBytes);
+    error = name + " takes a whole number of files to check at once, from 1 to " + std::to_string(MaxJobs) + ", not " +
+            QuotedText(value, QuoteLimitBytes);
     return false;
   }
   parsed.Jobs = jobs;

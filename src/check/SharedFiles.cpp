@@ -73,7 +73,8 @@ std::vector<std::string> SharedFileNames(const std::string& path) {
   const std::size_t nameStart = FindFileNameStart(widePath);
   const std::u16string folder = widePath.substr(0, nameStart) + u".";
   if (FindFileIdentity(folder, identity)) {
-    names.push_back("in " + IdentityText(identity) + " " + AsciiLowerCase(std::u16string_view(widePath).substr(nameStart)));
+    names.push_back("in " + IdentityText(identity) + " " +
+                    AsciiLowerCase(std::u16string_view(widePath).substr(nameStart)));
   }
   return names;
 }

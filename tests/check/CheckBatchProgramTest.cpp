@@ -81,10 +81,9 @@ std::vector<std::string> Joined(std::vector<std::string> first, const std::vecto
 TEST(CheckBatchProgramTest, SeveralAtOnceIsByteForByteOneAtATime) {
   // Unique and not, guessing, no solution, unreadable, missing, malformed,
   // a folder, the same files twice: plain, with --non and with --repair.
-  const std::vector<std::string> files = {
-      "scattered.bmp", "plus.bmp",       "broken.bmp", "twofold.non", "missing.bmp", "guess.bmp",
-      "bad.non",       "contradict.non", "p.xml",      "folder.non",  "twofold.bmp", "plus.bmp",
-      "./twofold.bmp", "scattered.bmp"};
+  const std::vector<std::string> files = {"scattered.bmp", "plus.bmp", "broken.bmp",     "twofold.non",  "missing.bmp",
+                                          "guess.bmp",     "bad.non",  "contradict.non", "p.xml",        "folder.non",
+                                          "twofold.bmp",   "plus.bmp", "./twofold.bmp",  "scattered.bmp"};
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{}, {"--non"}, {"--repair"}, {"--repair", "--line", "--non"}}) {
     const TempDir oneAtATime;
@@ -111,8 +110,8 @@ TEST(CheckBatchProgramTest, TheOrderGivenIsKeptWhenALaterFileFinishesFirst) {
   const TempDir folder;
   WriteMixedBatch(folder);
   WriteFileBytes(folder / "noise.bmp", Noise());
-  const std::vector<std::string> arguments = {"--time-limit", "1", "-j", "2",          "noise.bmp",
-                                              "plus.bmp",     "broken.bmp",    "twofold.non", "p.xml"};
+  const std::vector<std::string> arguments = {"--time-limit", "1",          "-j",          "2",    "noise.bmp",
+                                              "plus.bmp",     "broken.bmp", "twofold.non", "p.xml"};
   const ProgramRun run = RunCheck(folder, arguments);
   EXPECT_EQ(run.ExitStatus, 2);
   EXPECT_EQ(run.StandardOutput,
@@ -176,9 +175,9 @@ TEST(CheckBatchProgramTest, FilesThatWriteOneFileAreCheckedOneAfterTheOther) {
   // only once they are written; cat.xml writes the cat.non that cat.bmp
   // wrote before it. All as one at a time would, and no hidden file is
   // left behind.
-  const std::vector<std::string> arguments = {"--non",         "--repair",           "scattered.bmp", "cat.bmp",
-                                              "scattered.bmp", "./scattered.bmp",    "cat.xml",
-                                              "scattered.non", "scattered-fair.bmp", "cat.non"};
+  const std::vector<std::string> arguments = {
+      "--non",   "--repair",      "scattered.bmp",      "cat.bmp", "scattered.bmp", "./scattered.bmp",
+      "cat.xml", "scattered.non", "scattered-fair.bmp", "cat.non"};
   const auto write = [](const TempDir& folder) {
     WriteMixedBatch(folder);
     WriteFileBytes(folder / "cat.bmp", Picture({"##", ".#"}));

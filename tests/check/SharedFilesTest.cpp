@@ -56,8 +56,8 @@ TEST_F(SharedFilesTest, FilesThatWriteOneNonFileRunInTurn) {
   // a.bmp, ./a.bmp, sub/../a.bmp and a.xml all write a.non, A.BMP writes
   // A.non (a.non where letter case does not count), and a.non is read in
   // between; link.bmp reads a.bmp but writes link.non; b.bmp is apart.
-  const Waits waits = WaitsOf({"--non"}, {"a.bmp", "b.bmp", "./a.bmp", "a.non", "sub/../a.bmp", "link.bmp", "a.xml",
-                                          "A.BMP"});
+  const Waits waits =
+      WaitsOf({"--non"}, {"a.bmp", "b.bmp", "./a.bmp", "a.non", "sub/../a.bmp", "link.bmp", "a.xml", "A.BMP"});
   EXPECT_EQ(AllWaitedFor(waits), (Waits{{}, {}, {0}, {0, 2}, {0, 2, 3}, {}, {0, 2, 3, 4}, {0, 2, 3, 4, 6}}));
 }
 

@@ -170,7 +170,7 @@ bool CheckTargetFile(const std::string& target, mode_t& mode, ReplaceFailure& fa
 // names its file, so the handler never runs on that thread in between.
 
 constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::size_t CleanupSlotCount = 64;  // more files at once wait for a slot
+constexpr std::size_t CleanupSlotCount = 64;    // more files at once wait for a slot
 constexpr std::size_t CleanupNameBytes = 4096;  // PATH_MAX on Linux, the NUL included
 
 enum SlotState : int { SlotFree, SlotClaimed, SlotNamed, SlotTaken };

@@ -22,8 +22,8 @@ enum class PartialKind {
 // One file being replaced, the POSIX side's record of the steps in
 // src/platform/ReplaceFile.h.
 struct Replacement {
-  std::string Target;   // where the finished file goes
-  std::string Partial;  // the hidden name, while the file has one
+  std::string Target;    // where the finished file goes
+  std::string Partial;   // the hidden name, while the file has one
   int CleanupSlot = -1;  // while it has one: the record a signal's cleanup reads
   PartialKind Kind = PartialKind::Unnamed;
   int Descriptor = -1;
