@@ -1,8 +1,5 @@
 #include "check/CheckInput.h"
 
-#include <cctype>
-#include <cstring>
-
 #include "check/CheckReport.h"
 #include "check/ClueText.h"
 #include "check/MessageText.h"
@@ -18,20 +15,7 @@ std::string MegabytesText(uint64_t bytes) { return std::to_string(bytes >> 20) +
 // The system's reason, on one line.
 std::string ReasonText(const InputFileFailure& failure) { return OneLine(Utf8FromWide(failure.Reason)); }
 
-bool HasExtension(const std::string& path, const char* extension) {
-  const std::size_t length = std::strlen(extension);
-  if (path.size() <= length) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    const char c = path[path.size() - length + i];
-    if (std::tolower(static_cast<unsigned char>(c)) != extension[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-bool IsNonFile(const std::string& path) { return HasExtension(path, ".non"); }
-bool IsClueFile(const std::string& path) { return IsNonFile(path) || HasExtension(path, ".xml"); }
 
 std::string DescribeInputFailure(const InputFileFailure& failure, uint64_t maxBytes) {
   switch (failure.Fault) {

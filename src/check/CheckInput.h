@@ -11,11 +11,6 @@
 #include "puzzle/Grids.h"
 #include "solver/Cell.h"
 
-// Whether the file at `path` is a clue file, by its extension in any letter
-// case: a .non file, or a webpbn .xml file; any other file is a picture.
-bool IsNonFile(const std::string& path);
-bool IsClueFile(const std::string& path);
-
 // What velmora-check says of an input file that cannot be used, after
 // "NAME: ": "cannot open: No such file or directory", "is a folder, not a
 // file", "is a named pipe, not a regular file"... `maxBytes`: the most the

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "check/CheckInput.h"
+#include "check/ClueFile.h"
 #include "check/NonFile.h"
 #include "core/Utf.h"
 #include "platform/Platform.h"
