@@ -28,11 +28,38 @@ std::string Picture(const std::vector<std::string>& rows) {
 }
 
 // 400 × 400 random pixels: undecided whatever the time limit a test gives.
-std::string Noise() {
+std::vector<bool> NoiseCells() {
   Rng rng(400u);
-  std::vector<uint32_t> pixels(400 * 400);
-  for (uint32_t& pixel : pixels) pixel = rng() % 2 == 0 ? 0x000000u : 0xFFFFFFu;
-  return SimpleBmp24(400, 400, pixels);
+  std::vector<bool> filled(400 * 400);
+  for (std::size_t i = 0; i < filled.size(); ++i) filled[i] = rng() % 2 == 0;
+  return filled;
+}
+
+// The runs of filled cells along one line of the noise, as a .non line.
+std::string NoiseRunsLine(const std::vector<bool>& filled, int first, int step) {
+  std::string line;
+  int run = 0;
+  for (int i = 0; i <= 400; ++i) {
+    if (i < 400 && filled[static_cast<std::size_t>(first + i * step)]) {
+      ++run;
+    } else if (run > 0) {
+      line += (line.empty() ? "" : ",") + std::to_string(run);
+      run = 0;
+    }
+  }
+  return (line.empty() ? "0" : line) + "\n";
+}
+
+// The clues of a 400 x 400 picture of noise, half filled: a puzzle the
+// search does not decide within seconds. Given as a clue file, so that
+// velmora-check has no picture to look near.
+std::string NoiseClues() {
+  const std::vector<bool> filled = NoiseCells();
+  std::string text = "width 400\nheight 400\nrows\n";
+  for (int row = 0; row < 400; ++row) text += NoiseRunsLine(filled, row * 400, 1);
+  text += "columns\n";
+  for (int column = 0; column < 400; ++column) text += NoiseRunsLine(filled, column, 400);
+  return text;
 }
 
 // Puzzles of every kind and files that cannot be checked.
@@ -109,13 +136,13 @@ TEST(CheckBatchProgramTest, TheOrderGivenIsKeptWhenALaterFileFinishesFirst) {
   // milliseconds, and wait for it to be printed.
   const TempDir folder;
   WriteMixedBatch(folder);
-  WriteFileBytes(folder / "noise.bmp", Noise());
-  const std::vector<std::string> arguments = {"--time-limit", "1",          "-j",          "2",    "noise.bmp",
+  WriteFileBytes(folder / "noise.non", NoiseClues());
+  const std::vector<std::string> arguments = {"--time-limit", "1",          "-j",          "2",    "noise.non",
                                               "plus.bmp",     "broken.bmp", "twofold.non", "p.xml"};
   const ProgramRun run = RunCheck(folder, arguments);
   EXPECT_EQ(run.ExitStatus, 2);
   EXPECT_EQ(run.StandardOutput,
-            "noise.bmp: 400x400: undecided within the time limit of 1 s\n"
+            "noise.non: 400x400: undecided within the time limit of 1 s\n"
             "plus.bmp: 5x5: unique, solved by line logic alone\n"
             "twofold.non: 2x2: NOT unique; two solutions first differ at row 1, column 1\n"
             "  4 cells can go either way\n"
@@ -163,8 +190,8 @@ TEST(CheckBatchProgramTest, TheFirstVerdictComesTheMomentItIsKnown) {
   // Into a pipe, while the noise after it still has a minute to go.
   const TempDir folder;
   WriteMixedBatch(folder);
-  WriteFileBytes(folder / "noise.bmp", Noise());
-  const FirstLine first = ReadFirstLine(folder, {"--time-limit", "60", "-j", "2", "plus.bmp", "noise.bmp"});
+  WriteFileBytes(folder / "noise.non", NoiseClues());
+  const FirstLine first = ReadFirstLine(folder, {"--time-limit", "60", "-j", "2", "plus.bmp", "noise.non"});
   EXPECT_EQ(first.Text, "plus.bmp: 5x5: unique, solved by line logic alone");
   EXPECT_TRUE(first.StillRunning);
 }
@@ -211,15 +238,15 @@ TEST(CheckBatchProgramTest, ACheckThatFailsOnItsThreadLeavesTheOthersAlone) {
   // small files are checked as ever.
   const TempDir folder;
   WriteMixedBatch(folder);
-  WriteFileBytes(folder / "noise.bmp", Noise());
+  WriteFileBytes(folder / "noise.non", NoiseClues());
   WriteFileBytes(folder / "wide.bmp", SimpleBmp1(1 << 26, 1, [](int32_t) -> uint8_t { return 0x5A; }));
-  const std::vector<std::string> files = {"noise.bmp", "wide.bmp", "plus.bmp", "twofold.non"};
+  const std::vector<std::string> files = {"noise.non", "wide.bmp", "plus.bmp", "twofold.non"};
   const ProgramRun run =
       RunCheck(folder, Joined({"--time-limit", "2", "--either-time", "0", "-j", "3"}, files), std::size_t{640} << 20);
   EXPECT_EQ(run.ExitStatus, 3);
   EXPECT_EQ(run.StandardError, "velmora-check: wide.bmp: out of memory\n");
   EXPECT_EQ(run.StandardOutput,
-            "noise.bmp: 400x400: undecided within the time limit of 2 s\n"
+            "noise.non: 400x400: undecided within the time limit of 2 s\n"
             "plus.bmp: 5x5: unique, solved by line logic alone\n"
             "twofold.non: 2x2: NOT unique; two solutions first differ at row 1, column 1\n");
 }
