@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "core/Checked.h"
@@ -400,14 +402,30 @@ void Solve(CaDiCaL::Solver& sat, int32_t cellCount, bool solutionKnown, SatResul
 // The encoding is counted first: one past the deadline, or larger than
 // SatMaxEncodingBytes, is never built. Building it looks at the clock
 // before every line, so that a deadline met while building stops it.
+namespace {
+
+// A new solver that never writes to the program's output. CaDiCaL's
+// constructor rewrites tables shared by every solver of the process (with
+// the same values each time) and setting an option reads them: one thread
+// at a time makes a solver, so that velmora-check's batch may solve several
+// puzzles at once.
+std::unique_ptr<CaDiCaL::Solver> NewQuietSolver() {
+  static std::mutex making;
+  const std::lock_guard<std::mutex> lock(making);
+  auto sat = std::make_unique<CaDiCaL::Solver>();
+  sat->set("quiet", 1);
+  return sat;
+}
+
+}  // namespace
+
 SatResult DecideBySat(const PuzzleClues& clues, const SatOptions& options) {
   SatResult result;
   const int32_t cellCount = clues.Width * clues.Height;
   const SatEncodingSize size = SatEncodingSizeOf(clues, options);
   if (!size.Complete || SatEncodingBytes(size) > SatMaxEncodingBytes) return result;
-  CaDiCaL::Solver sat;
-  // A library never writes to the program's output.
-  sat.set("quiet", 1);
+  const std::unique_ptr<CaDiCaL::Solver> solver = NewQuietSolver();
+  CaDiCaL::Solver& sat = *solver;
   const std::span<const CellState> known = KnownOf(clues, options);
   if (!EncodePuzzle(&sat, clues, known, options.Deadline).Complete) return result;
   AddKnownCells(sat, known);
