@@ -8,7 +8,7 @@
 //   {type: 'init', module}                      the compiled WebAssembly.Module
 //   {type: 'run', id, args, files, settings}    one run: args[0] names the
 //       program (velmora, velmora-check, picture; see EntryWasm.cpp), files
-//       are {name: Uint8Array} put into the working folder /work first,
+//       are {name: Uint8Array} put into the working folder /pictures (in the module's own memory) first,
 //       settings the bytes of velmora.ini (or null)
 // Messages to the page:
 //   {type: 'ready'}
@@ -17,7 +17,7 @@
 //                                 (velmora-check's verdict comes before the
 //                                 cells that go either way are sorted out)
 //   {type: 'done', id, status, stdout, stderr, files, milliseconds, startMilliseconds}
-//       files: {name: Uint8Array}, every file of /work and /view that the
+//       files: {name: Uint8Array}, every file of /pictures and /view that the
 //       run made; milliseconds, the program's run; startMilliseconds, the
 //       instance's start before it
 //   {type: 'failed', id, message}  the module itself failed (not a program's
@@ -111,11 +111,11 @@ async function run({ id, args, files, settings }) {
   });
   const FS = instance.FS;
   growFilesByDoubling(FS);
-  FS.mkdir('/work');
+  FS.mkdir('/pictures');
   FS.mkdir('/view');
   FS.mkdir('/velmora');
-  FS.chdir('/work');
-  for (const [name, bytes] of Object.entries(files)) FS.writeFile(`/work/${name}`, bytes);
+  FS.chdir('/pictures');
+  for (const [name, bytes] of Object.entries(files)) FS.writeFile(`/pictures/${name}`, bytes);
   if (settings) FS.writeFile('/velmora/velmora.ini', settings);
 
   const started = performance.now();
@@ -131,7 +131,7 @@ async function run({ id, args, files, settings }) {
   }
   const milliseconds = performance.now() - started;
 
-  const made = { ...filesOf(FS, '/work', files), ...filesOf(FS, '/view', {}) };
+  const made = { ...filesOf(FS, '/pictures', files), ...filesOf(FS, '/view', {}) };
   const transfer = Object.values(made).map((bytes) => bytes.buffer);
   self.postMessage(
     { type: 'done', id, status, stdout: stdout.text(), stderr: stderr.text(), files: made, milliseconds, startMilliseconds },
