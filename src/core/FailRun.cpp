@@ -24,15 +24,6 @@ RunEnding Ending;
   std::exit(FailRunExitStatus);
 }
 
-std::u16string DecimalText(unsigned value) {
-  std::u16string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
-
 std::u16string DescribeErrorNumber(int error) {
   if (Ending.DescribeError != nullptr) return Ending.DescribeError(error);
   return u"エラー (" + DecimalText(static_cast<unsigned>(error)) + u")";

@@ -98,3 +98,12 @@ std::string Utf8FromWide(std::u16string_view text) {
   }
   return out;
 }
+
+std::u16string DecimalText(unsigned value) {
+  std::u16string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
+    value /= 10;
+  } while (value != 0);
+  return digits;
+}

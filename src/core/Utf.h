@@ -9,3 +9,6 @@
 
 std::u16string WideFromUtf8(std::string_view bytes);
 std::string Utf8FromWide(std::u16string_view text);
+
+// The decimal digits of `value`, as error numbers are shown.
+std::u16string DecimalText(unsigned value);

@@ -5,21 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Utf.h"
 #include "platform/Platform.h"
 #include "platform/win32/WideText.h"
-
-namespace {
-
-std::u16string DecimalText(uint32_t value) {
-  std::u16string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
-
-}  // namespace
 
 std::u16string DescribeSystemError(int error) {
   const auto code = static_cast<DWORD>(error);
