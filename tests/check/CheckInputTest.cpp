@@ -40,9 +40,10 @@ const char UniqueXml[] =
 
 class CheckInputTest : public testing::Test {
  protected:
-  ProgramRun Run(std::vector<std::string> arguments, unsigned runAsUserId = 0) {
+  ProgramRun Run(std::vector<std::string> arguments, unsigned runAsUserId = 0,
+                 const std::string& program = VELMORA_CHECK_PROGRAM) {
     ProgramLaunch launch;
-    launch.Program = VELMORA_CHECK_PROGRAM;
+    launch.Program = program;
     launch.Arguments = std::move(arguments);
     launch.WorkingDirectory = Folder.Path;
     launch.RunAsUserId = runAsUserId;
@@ -188,12 +189,18 @@ TEST_F(CheckInputTest, AFileWithoutReadPermissionSaysWhy) {
   // as the user nobody, in a folder it may enter.
   const unsigned nobody = 65534;
   const unsigned user = geteuid() == 0 ? nobody : 0;
+  std::string program = VELMORA_CHECK_PROGRAM;
   if (user != 0) {
     ASSERT_EQ(chmod(Folder.Path.c_str(), 0755), 0);
+    // The build folder may lie where nobody cannot reach (a clone in a
+    // private folder): nobody runs a copy of the program in the test's own.
+    program = Folder / "velmora-check";
+    std::filesystem::copy_file(VELMORA_CHECK_PROGRAM, program);
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
   }
   for (const char* name : {"secret.non", "secret.xml", "secret.bmp"}) {
     const std::string file = name;
-    ExpectRun(Run({file}, user),
+    ExpectRun(Run({file}, user, program),
               FileCase{file, "", 2, "", "velmora-check: " + file + ": cannot open: Permission denied\n"});
   }
 }
