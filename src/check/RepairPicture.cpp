@@ -73,6 +73,9 @@ std::string FormatRepairLine(const std::string& name, int32_t width, const Repai
           "no fair picture found within the time limit of " + FormatSeconds(timeLimitSeconds) + " s; nothing written";
       break;
     case RepairOutcome::NotFound: line += "no fair picture found; nothing written"; break;
+    case RepairOutcome::OverChangeLimit:
+      line += "no fair picture found within the allowed number of changes; nothing written";
+      break;
   }
   line += '\n';
   return line;

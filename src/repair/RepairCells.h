@@ -37,13 +37,24 @@ struct RepairOptions {
   // 2400 checks of a 7 × 7 picture, enough for every pair of cells; 12 of
   // a 100 × 100 one).
   int64_t SmallSearchWork = 120000;
+  // Cells that must keep their value (one byte per cell, 1 = keep), or
+  // empty for none: the dark pixels of --keep's mask.
+  std::vector<uint8_t> Locked;
+  // The most cells the repair may change (--max-changes); unset, no cap.
+  std::optional<int32_t> MaxChanges;
+  // How much changing each cell would show (one per cell, lower is less
+  // seen), or empty when all cost the same: from the picture's pixels, see
+  // PixelChangeCosts. The repair prefers cheap cells among changes that do
+  // the same work.
+  std::vector<uint16_t> ChangeCost;
 };
 
 enum class RepairOutcome {
-  AlreadyFair,  // nothing to change
-  Repaired,     // Cells is fair
-  TimedOut,     // no fair picture found before the deadline
-  NotFound,     // the greedy pass ran out of cells to change (not seen in practice)
+  AlreadyFair,      // nothing to change
+  Repaired,         // Cells is fair
+  TimedOut,         // no fair picture found before the deadline
+  NotFound,         // the greedy pass ran out of cells to change (not seen in practice)
+  OverChangeLimit,  // no fair picture within MaxChanges changes
 };
 
 struct RepairResult {
