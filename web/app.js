@@ -33,6 +33,9 @@ class Runner {
     this.module = module;
     this.nextId = 0;
     this.pending = null;
+    // The first worker warms the module's code up; later ones (after
+    // Cancel) share what it did.
+    this.warmUp = true;
     this.start();
   }
 
@@ -69,7 +72,8 @@ class Runner {
           pending.reject(new Error(message.message));
         }
       };
-      this.worker.postMessage({ type: 'init', module: this.module });
+      this.worker.postMessage({ type: 'init', module: this.module, warmUp: this.warmUp });
+      this.warmUp = false;
     });
   }
 

@@ -5,7 +5,8 @@
 // once, so that a new worker (after Cancel) fetches nothing.
 //
 // Messages from the page:
-//   {type: 'init', module}                      the compiled WebAssembly.Module
+//   {type: 'init', module, warmUp}              the compiled WebAssembly.Module;
+//       warmUp: true for the page's first worker (see warmUp)
 //   {type: 'run', id, args, files, settings}    one run: args[0] names the
 //       program (velmora, velmora-check, picture; see EntryWasm.cpp), files
 //       are {name: Uint8Array} put into the working folder /pictures (in the module's own memory) first,
@@ -93,8 +94,11 @@ function filesOf(FS, folder, skip) {
   return files;
 }
 
-async function run({ id, args, files, settings }) {
-  const stdout = new ByteSink((line) => self.postMessage({ type: 'line', id, line }));
+// One program's run in a fresh instance: `files` put into /pictures first.
+// Returns {status, stdout, stderr, files, milliseconds, startMilliseconds},
+// or throws when the module itself fails.
+async function execute({ args, files, settings }, onLine) {
+  const stdout = new ByteSink(onLine);
   const stderr = new ByteSink(null);
   const begun = performance.now();
   const instance = await VelmoraWeb({
@@ -120,31 +124,82 @@ async function run({ id, args, files, settings }) {
 
   const started = performance.now();
   const startMilliseconds = started - begun;
-  let status;
+  // A trap (the module's memory exhausted, say) throws: the run is over,
+  // and so is this instance.
+  const status = instance.callMain(args);
+  const milliseconds = performance.now() - started;
+  const made = { ...filesOf(FS, '/pictures', files), ...filesOf(FS, '/view', {}) };
+  return { status, stdout: stdout.text(), stderr: stderr.text(), files: made, milliseconds, startMilliseconds };
+}
+
+async function run({ id, args, files, settings }) {
+  let result;
   try {
-    status = instance.callMain(args);
+    result = await execute({ args, files, settings }, (line) => self.postMessage({ type: 'line', id, line }));
   } catch (error) {
-    // A trap (the module's memory exhausted, say): the run is over, and so
-    // is this instance.
     self.postMessage({ type: 'failed', id, message: String(error && error.message ? error.message : error) });
     return;
   }
-  const milliseconds = performance.now() - started;
-
-  const made = { ...filesOf(FS, '/pictures', files), ...filesOf(FS, '/view', {}) };
-  const transfer = Object.values(made).map((bytes) => bytes.buffer);
-  self.postMessage(
-    { type: 'done', id, status, stdout: stdout.text(), stderr: stderr.text(), files: made, milliseconds, startMilliseconds },
-    transfer,
-  );
+  const transfer = Object.values(result.files).map((bytes) => bytes.buffer);
+  self.postMessage({ type: 'done', id, ...result }, transfer);
 }
+
+// A small line drawing as a 24-bit BMP file: a ring, a cross and a few
+// strokes, a puzzle that is not unique, so that its check and repair go
+// through line logic, probing, the search and the repair.
+function warmUpPicture() {
+  const side = 40;
+  const rowBytes = side * 3;
+  const bytes = new Uint8Array(54 + rowBytes * side).fill(255);
+  const view = new DataView(bytes.buffer);
+  bytes.set([0x42, 0x4d]);
+  view.setUint32(2, bytes.length, true);
+  view.setUint32(10, 54, true);
+  view.setUint32(14, 40, true);
+  view.setInt32(18, side, true);
+  view.setInt32(22, side, true);
+  view.setUint16(26, 1, true);
+  view.setUint16(28, 24, true);
+  const ink = (x, y) => bytes.fill(0, 54 + y * rowBytes + x * 3, 54 + y * rowBytes + x * 3 + 3);
+  for (let y = 0; y < side; ++y) {
+    for (let x = 0; x < side; ++x) {
+      const ring = Math.abs(Math.hypot(x - 20, y - 20) - 12) < 1;
+      const strokes = x === y || x + y === 30 || (y === 6 && x > 4 && x < 30) || (x === 33 && y > 10);
+      if (ring || strokes) ink(x, y);
+    }
+  }
+  return bytes;
+}
+
+// WebAssembly starts on code compiled quickly and replaces the busy
+// functions with optimised code as they run. A short check and repair of
+// a small drawing, before the first picture, has that done for the
+// solver's and the repair's code, which the compiled module keeps for
+// every later instance (and for a worker started after Cancel): without
+// it a first check runs two to three times as long as the later ones.
+async function warmUp() {
+  const files = { 'warm-up.bmp': warmUpPicture() };
+  try {
+    await execute({ args: ['velmora-check', '--repair', '--time-limit', '2', 'warm-up.bmp'], files }, null);
+    await execute({ args: ['velmora-check', '--repair', '--line', '--time-limit', '2', 'warm-up.bmp'], files }, null);
+    await execute({ args: ['velmora', 'warm-up.bmp'], files }, null);
+  } catch (error) {
+    // Only a warm-up: a real run will say what is wrong.
+  }
+}
+
+// Runs, the warm-up first, one after another.
+let queue = Promise.resolve();
 
 self.onmessage = (event) => {
   const message = event.data;
   if (message.type === 'init') {
     compiledModule = message.module;
     self.postMessage({ type: 'ready' });
+    if (message.warmUp) queue = queue.then(warmUp);
   } else if (message.type === 'run') {
-    run(message).catch((error) => self.postMessage({ type: 'failed', id: message.id, message: String(error) }));
+    queue = queue.then(() =>
+      run(message).catch((error) => self.postMessage({ type: 'failed', id: message.id, message: String(error) })),
+    );
   }
 };
