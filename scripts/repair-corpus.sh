@@ -12,6 +12,8 @@
 #   pierre-dejoue/picross-solver https://github.com/pierre-dejoue/picross-solver
 #     inputs/ (webpbn survey, nonograms.org, jwilk, qnonograms, Picross DS
 #     puzzles, raw pictures); MIT, the puzzles their designers' copyright
+#   gkikola/nonny                https://github.com/gkikola/nonny
+#     data/puzzles/ (the Nonny game's puzzles); GPL-3.0
 #   danioellay/gramcracker       https://github.com/danioellay/gramcracker
 #     nonograms/ (survey puzzles, Kyle Keen's format); no licence stated
 # Nothing of them is copied into this repository: the corpus lies outside

@@ -47,6 +47,8 @@ folder lies outside it. Sources:
     COLUMNS, one [ runs ] per line), inputs/raw/*.pbm (pictures); MIT for
     the repository, the puzzles the copyright of their designers (its
     inputs/webpbn/README lists which survey puzzles may be redistributed)
+  gkikola/nonny (https://github.com/gkikola/nonny): data/puzzles/**/*.non,
+    the puzzles of the Nonny game (.non with `goal` lines); GPL-3.0
   danioellay/gramcracker (https://github.com/danioellay/gramcracker):
     nonograms/survey_by_numbers_dataset/*.txt and nonograms/example_*.txt,
     Kyle Keen's format (rows, a blank line, columns); no licence stated, the
@@ -74,6 +76,7 @@ SOURCES = [
     ("pierre-dejoue/picross-solver", r"inputs/(picross_ds/)?[^/]*\.txt$", "brackets",
      "MIT repository; puzzles (c) their designers"),
     ("pierre-dejoue/picross-solver", r"inputs/raw/.*\.pbm$", "pbm", "MIT repository; pictures (c) their makers"),
+    ("gkikola/nonny", r"data/puzzles/.*\.non$", "non", "GPL-3.0 (the game's puzzles)"),
     ("danioellay/gramcracker", r"nonograms/(survey_by_numbers_dataset/[^/]*|example_[^/]*)\.txt$", "keen",
      "no licence stated; survey puzzles (c) their designers"),
 ]
@@ -355,8 +358,8 @@ def write_picture(path, rows):
 
 
 def build_collections(options, work, manifest, log):
-    notunique = os.path.join(options.corpus, "collections", "notunique")
-    variant_folder = os.path.join(options.corpus, "collections", "variants")
+    notunique = os.path.join(options.stage, "collections", "notunique")
+    variant_folder = os.path.join(options.stage, "collections", "variants")
     os.makedirs(notunique, exist_ok=True)
     os.makedirs(variant_folder, exist_ok=True)
     candidates = []  # (path, kind, source, licence, rows)
@@ -390,12 +393,12 @@ def keep_not_unique(options, candidates, manifest, log):
     verdicts = check_pictures(options.check, [c[0] for c in candidates], options.time_limit)
     for (path, kind, source, licence, rows), verdict in zip(candidates, verdicts):
         if verdict in ("not-unique", "undecided"):
-            manifest.append((os.path.relpath(path, options.corpus), kind, len(rows[0]), len(rows), 1, verdict, source,
+            manifest.append((os.path.relpath(path, options.stage), kind, len(rows[0]), len(rows), 1, verdict, source,
                              licence))
         else:
             os.remove(path)
             if verdict != "unique":
-                log.append("%s: %s, left out" % (os.path.relpath(path, options.corpus), verdict))
+                log.append("%s: %s, left out" % (os.path.relpath(path, options.stage), verdict))
 
 
 def bmp_size(path):
@@ -407,7 +410,7 @@ def bmp_size(path):
 
 
 def build_generated(options, manifest, log):
-    folder = os.path.join(options.corpus, "generated")
+    folder = os.path.join(options.stage, "generated")
     os.makedirs(folder, exist_ok=True)
     generator = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_repair_drawings.py")
     subprocess.run([sys.executable, generator, folder, "--count", str(options.count)], check=True)
@@ -417,11 +420,49 @@ def build_generated(options, manifest, log):
         if verdict in ("not-unique", "undecided"):
             width, height, bits = bmp_size(path)
             kind = os.path.basename(path).split("-")[0]
-            manifest.append((os.path.relpath(path, options.corpus), kind, width, height, bits, verdict,
+            manifest.append((os.path.relpath(path, options.stage), kind, width, height, bits, verdict,
                              "scripts/make_repair_drawings.py", "generated"))
         else:
             os.remove(path)
-            log.append("%s: %s, left out" % (os.path.relpath(path, options.corpus), verdict))
+            log.append("%s: %s, left out" % (os.path.relpath(path, options.stage), verdict))
+
+
+def replace_file(path, data):
+    """Writes `path` whole under a hidden name beside it, then renames it."""
+    hidden = os.path.join(os.path.dirname(path), ".%s.new" % os.path.basename(path))
+    with open(hidden, "wb") as out:
+        out.write(data)
+    os.replace(hidden, path)
+
+
+def install(options, paths):
+    """Puts the staged pictures `paths` in the corpus and removes the
+    corpus's pictures of the folders rebuilt that are no longer kept."""
+    for path in paths:
+        target = os.path.join(options.corpus, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(os.path.join(options.stage, path), "rb") as picture:
+            replace_file(target, picture.read())
+    kept = set(paths)
+    for folder in ("collections", "generated"):
+        if options.only not in (None, folder):
+            continue
+        for parent, _, names in os.walk(os.path.join(options.corpus, folder)):
+            for name in names:
+                path = os.path.relpath(os.path.join(parent, name), options.corpus)
+                if path not in kept:
+                    os.remove(os.path.join(options.corpus, path))
+
+
+def earlier_log(options):
+    """With --only: what the README says was left out of the other folders."""
+    readme = os.path.join(options.corpus, "README.txt")
+    if options.only is None or not os.path.exists(readme):
+        return []
+    with open(readme) as text:
+        lines = [line.strip() for line in text.read().split("Left out while building:\n", 1)[-1].splitlines()]
+    keep_generated = options.only == "collections"
+    return [line for line in lines if line and line.startswith("generated/") == keep_generated]
 
 
 def write_readme(options, manifest, log):
@@ -441,8 +482,7 @@ def write_readme(options, manifest, log):
             "Snapshots read:\n%s\nLeft out while building:\n%s"
             % (options.time_limit, "".join("  %s/ (%d)\n" % (f, n) for f, n in sorted(counts.items())), doc, commits,
                "".join("  %s\n" % line for line in log)))
-    with open(os.path.join(options.corpus, "README.txt"), "w") as out:
-        out.write(text)
+    replace_file(os.path.join(options.corpus, "README.txt"), text.encode())
 
 
 def main():
@@ -457,9 +497,11 @@ def main():
     parser.add_argument("--count", type=int, default=6, help="generated pictures of each kind and size")
     parser.add_argument("--only", choices=("collections", "generated"))
     options = parser.parse_args()
-    for folder in ("collections", "generated"):
-        if options.only in (None, folder):
-            shutil.rmtree(os.path.join(options.corpus, folder), ignore_errors=True)
+    # The pictures are made and checked in a staging folder, then put in
+    # the corpus file by file, each in one rename: a benchmark running on
+    # the corpus meanwhile sees each picture whole, the old or the new.
+    options.stage = os.path.join(options.work, "stage")
+    shutil.rmtree(options.stage, ignore_errors=True)
     os.makedirs(os.path.join(options.work, "clues"), exist_ok=True)
     manifest, log = [], []
     if options.only in (None, "collections"):
@@ -472,11 +514,12 @@ def main():
         with open(manifest_path) as old:
             manifest += [tuple(line.rstrip("\n").split("\t")) for line in old.readlines()[1:]
                          if line.startswith(other + "/")]
+    log += earlier_log(options)
     manifest.sort()
-    with open(manifest_path, "w") as out:
-        out.write("path\tkind\twidth\theight\tbits\tverdict\tsource\tlicence\n")
-        for row in manifest:
-            out.write("\t".join(map(str, row)) + "\n")
+    install(options, [row[0] for row in manifest if options.only in (None, row[0].split("/")[0])])
+    text = "path\tkind\twidth\theight\tbits\tverdict\tsource\tlicence\n"
+    text += "".join("\t".join(map(str, row)) + "\n" for row in manifest)
+    replace_file(manifest_path, text.encode())
     write_readme(options, manifest, log)
     print("%d pictures in %s" % (len(manifest), options.corpus))
 
