@@ -5,7 +5,7 @@ process at a time, in a scratch copy of the corpus, and prints Markdown
 tables of what it did.
 
     bench_repair.py --check VELMORA-CHECK --corpus DIR [--measure MEASURERUN]
-                    [--time-limit S] [--modes unique,line] [--per-group N]
+                    [--time-limit S] [--modes unique,line] [--per-group N [--whole KINDS]]
                     [--only REGEX] [--scratch DIR] [--results FILE.tsv]
                     [--compare OLD.tsv]
 
@@ -105,6 +105,12 @@ def distance(pixel):
     return abs(brightness(pixel) - 384.5) / 3
 
 
+def has_shades(rows):
+    """Whether a picture has pixels other than black and white: a grey or
+    colour picture, whose pixels lie nearer the threshold or farther."""
+    return any(pixel not in (0, 0xFFFFFF) for row in rows for pixel in row)
+
+
 # The corpus.
 
 
@@ -137,17 +143,18 @@ def corpus_pictures(corpus):
     return pictures
 
 
-def pick(pictures, per_group, only):
-    """At most `per_group` pictures of each kind and size, spread evenly
-    over the group in name order; those matching `only`."""
+def pick(pictures, per_group, only, whole=()):
+    """At most `per_group` pictures of each kind and size (every one of the
+    kinds `whole`), spread evenly over the group in name order; those
+    matching `only`."""
     if only:
         pictures = [p for p in pictures if re.search(only, p[0])]
     if not per_group:
         return pictures
     groups = {}
-    for picture in sorted(pictures):
+    chosen = [p for p in pictures if p[1] in whole]
+    for picture in sorted(p for p in pictures if p[1] not in whole):
         groups.setdefault((picture[1], size_bucket(picture[2], picture[3])), []).append(picture)
-    chosen = []
     for members in groups.values():
         if len(members) <= per_group:
             chosen += members
@@ -273,7 +280,8 @@ def run_one(options, picture, mode, scratch):
                confirmed="", changed_distance="", either_distance="", either_cells="", touching="", note="")
     grid = either_grid(lines, copy, width, height)
     _, _, _, original_rows = read_bmp(copy)
-    if grid:
+    shaded = has_shades(original_rows)
+    if grid and shaded:
         either = [original_rows[y][x] for y in range(height) for x in range(width) if grid[y][x] == "?"]
         row["either_cells"] = str(len(either))
         if either:
@@ -302,8 +310,9 @@ def run_one(options, picture, mode, scratch):
     if str(len(changed)) != row["reported"]:
         row["note"] += " reported %s changes, files differ in %d" % (row["reported"], len(changed))
     row["outcome"] = ("cut short" if "time limit" in said else "repaired") if ok else "not confirmed"
-    if changed:
+    if changed and shaded:
         row["changed_distance"] = "%.1f" % statistics.mean(distance(before[y][x]) for y, x in changed)
+    if changed:
         row["touching"] = "%.2f" % touching_share(changed, after)
     return row
 
@@ -329,7 +338,7 @@ def summary(rows):
     times = [float(r["seconds"]) for r in rows]
     peaks = [float(r["peak_mb"]) for r in rows if r["peak_mb"]]
     near = [(float(r["changed_distance"]), float(r["either_distance"])) for r in done
-            if r["changed_distance"] and r["either_distance"] and r["bits"] != 1]
+            if r["changed_distance"] and r["either_distance"]]
     touching = [float(r["touching"]) for r in done if r["touching"]]
     return {
         "pictures": len(rows),
@@ -375,6 +384,12 @@ def print_tables(rows, modes):
             groups.setdefault((r["kind"], size_bucket(int(r["width"]), int(r["height"]))), []).append(r)
         for (kind, bucket), members in sorted(groups.items()):
             print(table_row("%s ≤%d" % (kind, bucket), summary(members)))
+        folders = {}
+        for r in mine:
+            folders.setdefault(r["path"].split("/")[0], []).append(r)
+        if len(folders) > 1:
+            for folder, members in sorted(folders.items()):
+                print(table_row("*%s/*" % folder, summary(members)))
         print(table_row("**all**", summary(mine)))
         problems = [r for r in mine if r["outcome"] in ("not confirmed", "error") or r["note"]]
         for r in problems:
@@ -410,25 +425,36 @@ def print_comparison(old_rows, rows, modes):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--check", required=True, help="the velmora-check to measure")
-    parser.add_argument("--corpus", required=True)
+    parser.add_argument("--check", help="the velmora-check to measure")
+    parser.add_argument("--corpus")
     parser.add_argument("--measure", help="bench/MeasureRun (otherwise /usr/bin/time)")
     parser.add_argument("--time-limit", type=float, default=10)
     parser.add_argument("--modes", default="unique,line", help="unique (--repair), line (--repair --line)")
     parser.add_argument("--per-group", type=int, default=0, help="at most N pictures of each kind and size")
+    parser.add_argument("--whole", default="", help="kinds (comma-separated) --per-group takes every picture of")
     parser.add_argument("--only", help="pictures whose path matches this regular expression")
     parser.add_argument("--scratch", help="folder for the copies (default: a new temporary folder, removed after)")
     parser.add_argument("--results", help="write one line per run to this file (tab-separated)")
     parser.add_argument("--compare", help="an earlier --results file to set beside this run")
+    parser.add_argument("--from", dest="replay", help="print the tables of a --results file, running nothing")
     options = parser.parse_args()
     modes = [m for m in options.modes.split(",") if m]
     if any(m not in ("unique", "line") for m in modes):
         sys.exit("bench_repair.py: --modes takes unique and line")
+    if options.replay:
+        rows = read_results(options.replay)
+        print_tables(rows, modes)
+        if options.compare:
+            print_comparison(read_results(options.compare), rows, modes)
+        return
+    if not options.check or not options.corpus:
+        sys.exit("bench_repair.py: --check and --corpus are needed (or --from)")
     corpus = os.path.realpath(options.corpus)
     scratch = options.scratch or tempfile.mkdtemp(prefix="bench-repair-")
     if os.path.realpath(scratch).startswith(corpus + os.sep) or os.path.realpath(scratch) == corpus:
         sys.exit("bench_repair.py: the scratch folder must lie outside the corpus")
-    pictures = pick(corpus_pictures(options.corpus), options.per_group, options.only)
+    pictures = pick(corpus_pictures(options.corpus), options.per_group, options.only,
+                    options.whole.split(","))
     print("%d pictures, modes %s, time limit %g s, %s; load average before: %s" % (
         len(pictures), ", ".join(modes), options.time_limit, options.check,
         " ".join(open("/proc/loadavg").read().split()[:3])), file=sys.stderr)

@@ -477,7 +477,9 @@ def write_readme(options, manifest, log):
             "not decided within %d s), made by velmora's scripts/repair-corpus.sh; measured by\n"
             "scripts/bench-repair.sh, which repairs copies and never writes here.\n\n"
             "Folders (pictures):\n%s\n"
-            "manifest.tsv: path, kind, width, height, bits per pixel, verdict, source, licence.\n\n"
+            "manifest.tsv: path, kind, width, height, bits per pixel, verdict, source, licence.\n"
+            "baseline-*.tsv (when there): results of scripts/bench-repair.sh --results, to give\n"
+            "its --compare.\n\n"
             "DIR/collections/notunique%s\n"
             "Snapshots read:\n%s\nLeft out while building:\n%s"
             % (options.time_limit, "".join("  %s/ (%d)\n" % (f, n) for f, n in sorted(counts.items())), doc, commits,
