@@ -160,7 +160,7 @@ def parse_non(text):
 
 def parse_brackets(text):
     """Every GRID of picross-solver's text format: [(name, non text)]."""
-    grids, name, part, rows, columns = [], None, None, [], []
+    grids, name, section, rows, columns = [], None, None, [], []
 
     def close():
         if name is not None and rows and columns:
@@ -170,30 +170,30 @@ def parse_brackets(text):
         line = line.strip()
         if line.startswith("GRID"):
             close()
-            name, part, rows, columns = line[4:].strip() or "grid", None, [], []
+            name, section, rows, columns = line[4:].strip() or "grid", None, [], []
         elif line == "ROWS":
-            part = rows
+            section = rows
         elif line == "COLUMNS":
-            part = columns
-        elif line.startswith("[") and part is not None:
-            part.append(numbers(line))
+            section = columns
+        elif line.startswith("[") and section is not None:
+            section.append(numbers(line))
     close()
     return grids
 
 
 def parse_keen(text):
-    parts, current = [], []
+    sections, current = [], []
     for line in text.splitlines():
         if line.strip():
             current.append(numbers(line))
         elif current:
-            parts.append(current)
+            sections.append(current)
             current = []
     if current:
-        parts.append(current)
-    if len(parts) != 2:
+        sections.append(current)
+    if len(sections) != 2:
         return None
-    return non_text(parts[0], parts[1])
+    return non_text(sections[0], sections[1])
 
 
 def parse_pbm(data):
