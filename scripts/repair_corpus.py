@@ -495,7 +495,7 @@ def main():
     parser.add_argument("--solutions", required=True, help="bench/ClueSolutions")
     parser.add_argument("--work", default="build/repair-corpus")
     parser.add_argument("--time-limit", type=float, default=10, help="for the verdict on each picture")
-    parser.add_argument("--clue-time-limit", type=float, default=30, help="for solving each published puzzle")
+    parser.add_argument("--clue-time-limit", type=float, default=60, help="for solving each published puzzle")
     parser.add_argument("--count", type=int, default=6, help="generated pictures of each kind and size")
     parser.add_argument("--only", choices=("collections", "generated"))
     options = parser.parse_args()
