@@ -1,0 +1,37 @@
+#!/bin/sh
+# Builds the repair benchmark's corpus (scripts/repair_corpus.py says what
+# it holds and where each picture comes from): pictures that are not fair
+# puzzles, from public puzzle collections and from
+# scripts/make_repair_drawings.py. scripts/bench-repair.sh measures the
+# repair on it.
+#
+# The collections are read from snapshots of public GitHub repositories,
+# bare git folders MIRRORS/OWNER+NAME/repo (default MIRRORS=/work/.mirror):
+#   mikix/nonogram-db            https://github.com/mikix/nonogram-db
+#     db/**/*.non; CC BY 3.0 and the licences its folders' READMEs give
+#   pierre-dejoue/picross-solver https://github.com/pierre-dejoue/picross-solver
+#     inputs/ (webpbn survey, nonograms.org, jwilk, qnonograms, Picross DS
+#     puzzles, raw pictures); MIT, the puzzles their designers' copyright
+#   gkikola/nonny                https://github.com/gkikola/nonny
+#     data/puzzles/ (the Nonny game's puzzles); GPL-3.0
+#   danioellay/gramcracker       https://github.com/danioellay/gramcracker
+#     nonograms/ (survey puzzles, Kyle Keen's format); no licence stated
+# Nothing of them is copied into this repository: the corpus lies outside
+# it (default CORPUS=/work/repair-corpus), with a README.txt naming the
+# source and licence of each picture (and manifest.tsv, one line each).
+#
+# Usage: scripts/repair-corpus.sh [--only collections|generated] [--count N]
+#   environment: CORPUS, MIRRORS, BUILD (the build folder, default
+#   build/bench-repair: velmora-check and bench/ClueSolutions are built there)
+set -eu
+cd "$(dirname "$0")/.."
+corpus=${CORPUS:-/work/repair-corpus}
+mirrors=${MIRRORS:-/work/.mirror}
+build=${BUILD:-build/bench-repair}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_SAT=ON -DVELMORA_TESTS=OFF \
+  -DVELMORA_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target velmora-check ClueSolutions
+
+python3 scripts/repair_corpus.py --corpus "$corpus" --mirrors "$mirrors" --check "$build/velmora-check" \
+  --solutions "$build/bench/ClueSolutions" --work "$build/repair-corpus" "$@"
