@@ -60,7 +60,11 @@ FilesOfCheck FilesCheckTouches(const std::string& path, const CheckOptions& opti
   files.Read = path;
   // A .non file is never written over itself; a clue file is never repaired.
   if (options.WriteNonFiles && !IsNonFile(path)) files.Written.push_back(NonFilePath(path));
-  if (options.Repair && !IsClueFile(path)) files.Written.push_back(FairPicturePath(path));
+  if (options.Repair && !IsClueFile(path)) {
+    const std::string fairPath = options.OutputPath ? *options.OutputPath : FairPicturePath(path);
+    files.Written.push_back(fairPath);
+    files.Written.push_back(ChangesPicturePath(fairPath));
+  }
   return files;
 }
 
