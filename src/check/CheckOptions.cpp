@@ -37,7 +37,7 @@ const char CheckUsage[] =
     "  --max-changes N       with --repair: change at most N cells\n"
     "  --output PATH         with --repair and one picture: write the fair picture\n"
     "                        to PATH instead of NAME-fair.bmp (the image of the\n"
-    "                        changes goes beside it, as PATH-changes.bmp)\n"
+    "                        changes goes beside it: out.bmp, out-changes.bmp)\n"
     "  -j, --jobs N          check up to N files at once, from 1 to 256 (default:\n"
     "                        one for each core of the processor); the results\n"
     "                        still come in the order the files are given. Each\n"
@@ -51,11 +51,12 @@ const char CheckUsage[] =
     "Exit status, the highest of all the files given:\n"
     "  0  every puzzle is unique (with --repair: fair, as it was or as repaired)\n"
     "  1  some puzzle is not unique or was not decided in time (with --repair: no\n"
-    "     fair picture was found in time or within the limits)\n"
+    "     fair picture was found in time, within --max-changes or keeping --keep's\n"
+    "     cells)\n"
     "  2  bad input: a file that cannot be read, a picture velmora cannot read, a\n"
     "     clue file that is not a puzzle (malformed, or a grid without a cell),\n"
-    "     clues that have no solution, a file that cannot be written, or a wrong\n"
-    "     command line\n"
+    "     clues that have no solution, a --keep mask of another size, a file that\n"
+    "     cannot be written, or a wrong command line\n"
     "  3  a puzzle that could not be checked (out of memory, for instance)\n";
 
 namespace {

@@ -171,13 +171,18 @@ async function checkRepair(page, name, bytes, { line }) {
   const repaired = runNative('velmora-check', [...options, name], { [name]: bytes });
   const output = await page.download(`${stemOf(name)}-repair.txt`);
   sameText(output ? output.toString() : '', repaired.stdout, `${name} ${options.join(' ')}: velmora-check's output`);
-  const fairName = Object.keys(repaired.files).find((n) => n.endsWith('.bmp'));
+  const fairName = Object.keys(repaired.files).find((n) => n.endsWith('.bmp') && !n.endsWith('-changes.bmp'));
   if (!fairName) {
     check((await page.page.locator('#repair-downloads a[data-file$=".bmp"]').count()) === 0, `${name}: no repaired picture`);
     return;
   }
   const fair = repaired.files[fairName];
   sameBytes(await page.download(fairName), fair, `${name} ${options.join(' ')}: the repaired picture ${fairName}`);
+  const changesName = Object.keys(repaired.files).find((n) => n.endsWith('-changes.bmp'));
+  check(changesName !== undefined, `${name} ${options.join(' ')}: the image of the changes is written`);
+  if (changesName) {
+    sameBytes(await page.download(changesName), repaired.files[changesName], `${name}: the image of the changes ${changesName}`);
+  }
   const fairPage = runNative('velmora', [fairName], { [fairName]: fair });
   const fairPageName = Object.keys(fairPage.files).find((n) => n.endsWith('.html'));
   sameBytes(await page.download(fairPageName), fairPage.files[fairPageName], `${name}: the repaired picture's page`);
