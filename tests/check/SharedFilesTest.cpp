@@ -72,7 +72,8 @@ TEST_F(SharedFilesTest, WhatEachCheckTouches) {
   CheckOptions options;
   options.WriteNonFiles = true;
   options.Repair = true;
-  EXPECT_EQ(FilesCheckTouches("cat.bmp", options).Written, (std::vector<std::string>{"cat.non", "cat-fair.bmp"}));
+  EXPECT_EQ(FilesCheckTouches("cat.bmp", options).Written,
+            (std::vector<std::string>{"cat.non", "cat-fair.bmp", "cat-fair-changes.bmp"}));
   EXPECT_EQ(FilesCheckTouches("p.XML", options).Written, std::vector<std::string>{"p.non"});
   EXPECT_EQ(FilesCheckTouches("p.non", options).Written, std::vector<std::string>{});
   EXPECT_EQ(FilesCheckTouches("p.non", options).Read, "p.non");
