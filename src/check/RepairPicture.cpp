@@ -50,10 +50,9 @@ bool ReadKeepMask(const std::string& maskPath, const std::string& picturePath, c
 // nothing is written that breaks what the user asked for.
 void HoldToLimits(RepairResult& result, const RepairOptions& options, const PictureCells& picture) {
   if (result.Outcome != RepairOutcome::Repaired) return;
-  bool changesKept = false;
-  for (const int32_t cell : result.Changed) {
-    if (!options.Locked.empty() && CheckedAt(options.Locked, cell) != 0) changesKept = true;
-  }
+  const bool changesKept =
+      !options.Locked.empty() && std::any_of(result.Changed.begin(), result.Changed.end(),
+                                             [&](int32_t cell) { return CheckedAt(options.Locked, cell) != 0; });
   const bool overLimit = options.MaxChanges && result.Changed.size() > ToSize(std::max(*options.MaxChanges, 0));
   if (!changesKept && !overLimit) return;
   result.Outcome = overLimit ? RepairOutcome::OverChangeLimit : RepairOutcome::NotFound;
@@ -71,9 +70,9 @@ BmpFormat OriginalFormat(const std::string& picturePath) {
   return ReadBmpFormat(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(head.data()), head.size()));
 }
 
-// False, reported, when `outputPath` is one of the files the repair reads
-// (a link to it, say): it is never written over.
-bool IsNoInput(const std::string& outputPath, const std::string& picturePath, const CheckOptions& options) {
+// True when `outputPath` is none of the files the repair reads; false,
+// reported, when it is one (a link to it, say): that is never written over.
+bool LeavesInputsAlone(const std::string& outputPath, const std::string& picturePath, const CheckOptions& options) {
   const std::u16string wideOutput = WideFromUtf8(outputPath);
   if (IsSameFile(wideOutput, WideFromUtf8(picturePath))) {
     PrintCheckError("cannot write " + ShownName(outputPath) + ": it is the picture itself");
@@ -100,7 +99,7 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 int WriteRepairFiles(const std::string& picturePath, const std::string& fairPath, const PixelGrid& pixels,
                      const RepairResult& result, const CheckOptions& options) {
   const std::string changesPath = ChangesPicturePath(fairPath);
-  if (!IsNoInput(fairPath, picturePath, options) || !IsNoInput(changesPath, picturePath, options)) {
+  if (!LeavesInputsAlone(fairPath, picturePath, options) || !LeavesInputsAlone(changesPath, picturePath, options)) {
     return ExitCannotRepair;
   }
   std::string bytes;

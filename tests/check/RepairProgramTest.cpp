@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 
 #include "core/Utf.h"
 #include "image/LoadBitmapGrid.h"
 #include "puzzle/ThresholdCells.h"
 #include "repair/BmpFormat.h"
 #include "support/MakeBmp.h"
+#include "support/PageLines.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestData.h"
@@ -524,6 +526,88 @@ TEST_F(RepairProgramTest, TheResultLineSaysHowHardTheRepairedPuzzleIsAndListsEac
   std::smatch match;
   ASSERT_TRUE(std::regex_search(run.StandardOutput, match, result)) << run.StandardOutput;
   EXPECT_EQ(static_cast<std::size_t>(std::stoi(match[1])), ChangesNamed(run.StandardOutput).size());
+}
+
+}  // namespace
+
+namespace {
+
+// velmora's page of the picture `name` in `folder`, made by a copy of
+// velmora in a folder of its own (no settings file: default colours).
+std::string PageOf(const TempDir& folder, const std::string& name) {
+  if (!std::filesystem::exists(folder / "bin/velmora")) {
+    std::filesystem::create_directory(folder / "bin");
+    std::filesystem::copy_file(ProgramPath(), folder / "bin/velmora");
+    chmod((folder / "bin/velmora").c_str(), 0755);
+  }
+  ProgramLaunch launch;
+  launch.Program = folder / "bin/velmora";
+  launch.Arguments = {folder / name};
+  launch.WorkingDirectory = folder.Path;
+  const ProgramRun velmora = RunProgram(launch);
+  EXPECT_EQ(velmora.ExitStatus, 0) << velmora.StandardError;
+  return ReadFileBytes(folder / (name.substr(0, name.size() - 4) + ".html"));
+}
+
+TEST_F(RepairProgramTest, ThePageOfTheFairPictureDiffersOnlyInTheChangedCellsAndTheirClues) {
+  std::vector<uint32_t> table = ColourTable(256);
+  table[40] = 0x204080;  // dark blue
+  table[90] = 0xF8F0D8;  // paper
+  Write("cat.bmp", PalettedScattered(8, table, 40, 90));
+  const ProgramRun run = Run({"--repair", "--line", "cat.bmp"});
+  ASSERT_EQ(run.ExitStatus, 0) << run.StandardOutput << run.StandardError;
+  const auto changes = ChangesNamed(run.StandardOutput);
+  ASSERT_FALSE(changes.empty());
+  std::set<int> rows, columns, cells;
+  for (const auto& [row, column, filled] : changes) {
+    rows.insert(row - 1);
+    columns.insert(column - 1);
+    cells.insert((row - 1) * 5 + (column - 1));
+  }
+
+  const std::vector<std::string> before = PageLines(PageOf(Folder, "cat.bmp"));
+  const std::vector<std::string> after = PageLines(PageOf(Folder, "cat-fair.bmp"));
+  ASSERT_EQ(after.size(), before.size());
+  // The clues of the columns and rows come twice (the puzzle, then the
+  // solution), the solution's cells once. Lines of the clues of a changed
+  // row or column may differ, of the changed cells must, and no other.
+  std::vector<std::size_t> columnClueLines, rowClueLines;
+  int cell = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const std::string& line = before[i];
+    bool mayDiffer = false;
+    if (line.rfind("<TD valign=\"bottom\"", 0) == 0) {
+      columnClueLines.push_back(i);
+      mayDiffer = columns.count(static_cast<int>((columnClueLines.size() - 1) % 5)) != 0;
+    } else if (line.rfind("<TR height=\"14\"><TD align=\"right\">", 0) == 0) {
+      rowClueLines.push_back(i);
+      mayDiffer = rows.count(static_cast<int>((rowClueLines.size() - 1) % 5)) != 0;
+    } else if (line.rfind("<TD bgcolor=", 0) == 0) {
+      EXPECT_EQ(after[i] != line, cells.count(cell) != 0) << "cell " << cell;
+      ++cell;
+      continue;
+    }
+    if (!mayDiffer) {
+      EXPECT_EQ(after[i], line) << "line " << i + 1;
+    }
+  }
+  ASSERT_EQ(columnClueLines.size(), 10u);
+  ASSERT_EQ(rowClueLines.size(), 10u);
+  EXPECT_EQ(cell, 25);
+  // A row or column with one change has another clue.
+  for (const auto& [row, column, filled] : changes) {
+    const auto inRow = std::count_if(changes.begin(), changes.end(), [&](auto& c) { return std::get<0>(c) == row; });
+    const auto inColumn =
+        std::count_if(changes.begin(), changes.end(), [&](auto& c) { return std::get<1>(c) == column; });
+    if (inRow == 1) {
+      EXPECT_NE(after[rowClueLines[static_cast<std::size_t>(row - 1)]],
+                before[rowClueLines[static_cast<std::size_t>(row - 1)]]);
+    }
+    if (inColumn == 1) {
+      const std::size_t at = columnClueLines[static_cast<std::size_t>(column - 1)];
+      EXPECT_NE(after[at], before[at]);
+    }
+  }
 }
 
 }  // namespace
