@@ -14,7 +14,8 @@
 
 // The repair's outcome on one line, the changed cells named on it:
 //   NAME: repair: changed N cells: row R, column C to filled; ...
-// or that nothing was changed and why, ending in a newline.
+// or that nothing was changed and why, ending in a newline. (--repair
+// prints FormatRepairResult and FormatChangeList, a change a line.)
 std::string FormatRepairLine(const std::string& name, int32_t width, const RepairResult& result,
                              double timeLimitSeconds);
 

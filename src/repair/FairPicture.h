@@ -36,8 +36,10 @@ std::string ChangesPicturePath(const std::string& fairPath);
 // as it was. `cells` is the repaired picture's cells.
 PixelGrid RepaintChangedCells(const PixelGrid& pixels, const PictureCells& cells, std::span<const int32_t> changed);
 
-// The file of a repair: `pixels`, the picture repaired, with the changes of
-// `repair` repainted, as EncodeBmp24 gives it. velmora reads the cells of
+// The plain file of a repair: `pixels`, the picture repaired, with the
+// changes of `repair` repainted by RepaintChangedCells, as EncodeBmp24
+// gives it (--repair writes FairPictureFile's, which looks like the
+// picture). velmora reads the cells of
 // the new file by IsFilledPixel: they must be the repaired cells, changed
 // and unchanged alike, or the run ends (an internal error). False, with
 // `bytes` left alone, when the file would be too large.

@@ -248,6 +248,21 @@ TEST(ChangedColourTest, TheFileKeepsTheTableAndFallsBackWhenItCannotShowTheCells
   EXPECT_EQ(Decoded(bytes).Pixels, (std::vector<uint32_t>{0x000000, 0xFFFFFF}));
 }
 
+TEST(ChangedColourDeathTest, CellsTheFileWouldNotShowEndTheRun) {
+  // Cell 2 is said to be empty, but its pixel, left as it was, is dark.
+  const PixelGrid pixels{3, 1, {0xFFFFFF, 0xFFFFFF, 0x000000}};
+  RepairResult repair;
+  repair.Outcome = RepairOutcome::Repaired;
+  repair.Cells = Grid({"#.."});
+  repair.Changed = {0};
+  std::string bytes;
+  PixelGrid painted;
+  uint16_t written = 0;
+  EXPECT_EXIT(FairPictureFile(pixels, repair, BmpFormat{}, bytes, painted, written), testing::ExitedWithCode(3),
+              "internal error: the repaired picture's cells are not the repair");
+  EXPECT_TRUE(bytes.empty());
+}
+
 TEST(ChangesImageTest, ScaleMakesCellsVisibleWithinBounds) {
   struct Case {
     int32_t Width, Height, Scale;
