@@ -64,6 +64,7 @@ FilesOfCheck FilesCheckTouches(const std::string& path, const CheckOptions& opti
     const std::string fairPath = options.OutputPath ? *options.OutputPath : FairPicturePath(path);
     files.Written.push_back(fairPath);
     files.Written.push_back(ChangesPicturePath(fairPath));
+    if (options.KeepMask) files.AlsoRead.push_back(*options.KeepMask);
   }
   return files;
 }
@@ -91,6 +92,9 @@ std::vector<std::vector<std::size_t>> FilesToWaitFor(const CheckOptions& options
   for (std::size_t i = 0; i < options.Pictures.size(); ++i) {
     const FilesOfCheck files = FilesCheckTouches(options.Pictures[i], options);
     for (const std::string& name : SharedFileNames(files.Read)) touches[name].push_back({i, false});
+    for (const std::string& read : files.AlsoRead) {
+      for (const std::string& name : SharedFileNames(read)) touches[name].push_back({i, false});
+    }
     for (const std::string& written : files.Written) {
       for (const std::string& name : SharedFileNames(written)) touches[name].push_back({i, true});
     }
