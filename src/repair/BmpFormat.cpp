@@ -18,9 +18,15 @@ constexpr uint32_t Uncompressed = 0;  // BI_RGB
 constexpr uint32_t Rle8 = 1;          // BI_RLE8
 constexpr uint32_t Rle4 = 2;          // BI_RLE4
 
-// Little-endian fields of `head`, nothing when the field passes its end.
+// Whether `count` bytes from `at` on lie within `head`.
+bool Holds(std::span<const uint8_t> head, std::size_t at, std::size_t count) {
+  return at <= head.size() && head.size() - at >= count;
+}
+
+// A little-endian field of 1 to 4 bytes of `head`, nothing when the field
+// passes its end.
 std::optional<uint32_t> ReadLe(std::span<const uint8_t> head, std::size_t at, std::size_t count) {
-  if (at > head.size() || head.size() - at < count) return std::nullopt;
+  if (count > 4 || !Holds(head, at, count)) return std::nullopt;
   uint32_t value = 0;
   for (std::size_t i = 0; i < count; ++i) value |= uint32_t{head[at + i]} << (8 * i);
   return value;
@@ -125,7 +131,7 @@ BmpFormat ReadBmpFormat(std::span<const uint8_t> head) {
   if (!headerSize || (*headerSize != InfoHeaderBytes && *headerSize != V4HeaderBytes && *headerSize != V5HeaderBytes)) {
     return plain;
   }
-  if (!ReadLe(head, FileHeaderBytes, *headerSize)) return plain;  // the whole header is at hand
+  if (!Holds(head, FileHeaderBytes, *headerSize)) return plain;  // the whole header is at hand
   const uint32_t planes = *ReadLe(head, 26, 2);
   const uint32_t bitCount = *ReadLe(head, 28, 2);
   const uint32_t compression = *ReadLe(head, 30, 4);
@@ -137,7 +143,7 @@ BmpFormat ReadBmpFormat(std::span<const uint8_t> head) {
   const uint32_t depthEntries = 1u << bitCount;
   const uint32_t entries = colorsUsed == 0 || colorsUsed > depthEntries ? depthEntries : colorsUsed;
   const std::size_t tableStart = FileHeaderBytes + *headerSize;
-  if (!ReadLe(head, tableStart, std::size_t{entries} * PaletteEntryBytes)) return plain;
+  if (!Holds(head, tableStart, std::size_t{entries} * PaletteEntryBytes)) return plain;
   BmpFormat format;
   format.BitCount = static_cast<uint16_t>(bitCount);
   for (uint32_t i = 0; i < entries; ++i) {
