@@ -595,7 +595,9 @@ TEST_F(RepairProgramTest, ThePageOfTheFairPictureDiffersOnlyInTheChangedCellsAnd
   ASSERT_EQ(rowClueLines.size(), 10u);
   EXPECT_EQ(cell, 25);
   // A row or column with one change has another clue.
-  for (const auto& [row, column, filled] : changes) {
+  for (const auto& change : changes) {
+    const int row = std::get<0>(change);
+    const int column = std::get<1>(change);
     const auto inRow = std::count_if(changes.begin(), changes.end(), [&](auto& c) { return std::get<0>(c) == row; });
     const auto inColumn =
         std::count_if(changes.begin(), changes.end(), [&](auto& c) { return std::get<1>(c) == column; });
