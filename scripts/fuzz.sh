@@ -11,7 +11,7 @@ seconds=${FUZZ_SECONDS:-60}
 
 cmake -S . -B build/fuzz -G Ninja -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_SANITIZE=OFF >/dev/null
-cmake --build build/fuzz --target FuzzDecodeBmp FuzzIniPosix
+cmake --build build/fuzz -j "${VELMORA_JOBS:-2}" --target FuzzDecodeBmp FuzzIniPosix FuzzBmpFormat
 
 work=build/fuzz/work
 rm -rf "$work"
@@ -43,6 +43,7 @@ run() {
 status=0
 run FuzzDecodeBmp "$work/bmp" || status=1
 run FuzzIniPosix "$work/ini" || status=1
+run FuzzBmpFormat "$work/bmp" || status=1
 if [ -n "$(ls build/fuzz/crashes 2>/dev/null)" ]; then
   echo "fuzzing found crashes: build/fuzz/crashes" >&2
   status=1

@@ -127,21 +127,32 @@ function eitherInJapanese(line) {
   return '';
 }
 
-function repairInJapanese(report) {
+// `changes`: the change lines that follow the result line, as printed.
+function repairInJapanese(report, changes) {
   let m;
   if (report === 'already fair, nothing changed') return 'すでに答えは一つです。何も変えていません。';
-  if ((m = /^changed (\d+) cells?( \(the time limit[^)]*\))?: (.*)$/.exec(report))) {
-    const changes = m[3].split('; ').map((change) => {
-      const c = /^row (\d+), column (\d+) to (filled|empty)$/.exec(change);
+  if ((m = /^changed (\d+) cells?( \(the time limit[^)]*\))?(; now .*)?$/.exec(report))) {
+    const listed = changes.map((change) => {
+      const c = /^ {2}row (\d+), column (\d+): to (filled|empty)$/.exec(change);
       return c ? `${c[1]} 行 ${c[2]} 列を${c[3] === 'filled' ? '塗る' : '空ける'}` : change;
     });
-    return `${m[1]} マスを変えました：${changes.join('、')}。${m[2] ? '（時間切れのため、もっと少ない変更は試しきれていません）' : ''}`;
+    return `${m[1]} マスを変えました：${listed.join('、')}。${m[2] ? '（時間切れのため、もっと少ない変更は試しきれていません）' : ''}`;
   }
   if ((m = /^no fair picture found within the time limit of (.*) s; nothing written$/.exec(report))) {
     return `制限時間 ${m[1]} 秒のうちに直せませんでした。`;
   }
+  if ((m = /^no fair picture found with at most (\d+) changed cells?; nothing written$/.exec(report))) {
+    return `${m[1]} マス以内の変更では直せませんでした。`;
+  }
   if (report.startsWith('no fair picture found')) return '直せませんでした。';
   return report;
+}
+
+// The change lines that follow the line at `index`: two blanks, then "row".
+function changeLines(lines, index) {
+  const changes = [];
+  for (let i = index + 1; i < lines.length && lines[i].startsWith('  row '); ++i) changes.push(lines[i]);
+  return changes;
 }
 
 // The part of a program's line after "NAME: ".
@@ -524,10 +535,11 @@ async function repair() {
     progress.advance();
     const lines = result.stdout.split('\n');
     showOutput(result.stdout);
-    const report = lines.map((l) => afterName(l, name)).find((rest) => rest !== null && rest.startsWith('repair: '));
-    const stated = report ? report.slice('repair: '.length) : result.stderr.trim();
-    $('repair-ja').textContent = repairInJapanese(stated);
-    $('repair-en').textContent = stated;
+    const reportIndex = lines.findIndex((l) => (afterName(l, name) || '').startsWith('repair: '));
+    const stated = reportIndex >= 0 ? afterName(lines[reportIndex], name).slice('repair: '.length) : result.stderr.trim();
+    const changes = reportIndex >= 0 ? changeLines(lines, reportIndex) : [];
+    $('repair-ja').textContent = repairInJapanese(stated, changes);
+    $('repair-en').textContent = changes.length ? `${stated} (${changes.map((c) => c.trim()).join('; ')})` : stated;
     $('repair-downloads').append(
       downloadLink(`${current.stem}-repair.txt`, new Blob([result.stdout], { type: 'text/plain' }), 'velmora-check の出力', 'output'),
     );
@@ -535,9 +547,11 @@ async function repair() {
       showMessage('<code></code>');
       $('message').querySelector('code').textContent = result.stderr.trim();
     }
-    const fair = Object.entries(result.files).find(([n]) => n.endsWith('.bmp'));
+    // The repaired picture, NAME-fair.bmp, and the image of its changes.
+    const fair = Object.entries(result.files).find(([n]) => n.endsWith('.bmp') && !n.endsWith('-changes.bmp'));
     if (!fair) return;
     const [fairName, fairBytes] = fair;
+    const changesImage = Object.entries(result.files).find(([n]) => n.endsWith('-changes.bmp'));
     const fairVerdict = lines.map((l) => afterName(l, fairName)).find((rest) => rest !== null);
     if (fairVerdict) {
       const shown = fairVerdict.replace(/^\d+x\d+: /, '');
@@ -547,6 +561,11 @@ async function repair() {
     $('repair-downloads').append(
       downloadLink(fairName, new Blob([fairBytes], { type: 'image/bmp' }), '直した画像', 'Repaired picture'),
     );
+    if (changesImage) {
+      $('repair-downloads').append(
+        downloadLink(changesImage[0], new Blob([changesImage[1]], { type: 'image/bmp' }), '変えたマスの図', 'Changed cells'),
+      );
+    }
 
     progress.step('直した画像のページを作っています', "Writing the repaired picture's page");
     const page = await runner.run(['velmora', fairName], { [fairName]: fairBytes }, { settings: settingsBytes });

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "check/MessageText.h"
 
 const char CheckUsage[] =
     "Usage: velmora-check [--time-limit SECONDS] [--either-time SECONDS] [--non]\n"
-    "                     [--repair [--line]] [-j N]\n"
+    "                     [--repair [--line] [--keep MASK.bmp] [--max-changes N]\n"
+    "                     [--output PATH]] [-j N]\n"
     "                     PICTURE.bmp|PUZZLE.non|PUZZLE.xml...\n"
     "       velmora-check --help | --version\n"
     "\n"
@@ -27,7 +29,15 @@ const char CheckUsage[] =
     "                        file (width, height, rows, columns) for other solvers\n"
     "  --repair              for a picture that is not fair, change as few cells as\n"
     "                        it can so that it is, and write NAME-fair.bmp beside it\n"
+    "                        and NAME-fair-changes.bmp, the changed cells marked\n"
     "  --line                with --repair: make it a puzzle line logic alone solves\n"
+    "                        (what people who solve on paper call fair)\n"
+    "  --keep MASK.bmp       with --repair: never change the cells that are dark in\n"
+    "                        MASK.bmp, a picture of the same size\n"
+    "  --max-changes N       with --repair: change at most N cells\n"
+    "  --output PATH         with --repair and one picture: write the fair picture\n"
+    "                        to PATH instead of NAME-fair.bmp (the image of the\n"
+    "                        changes goes beside it: out.bmp, out-changes.bmp)\n"
     "  -j, --jobs N          check up to N files at once, from 1 to 256 (default:\n"
     "                        one for each core of the processor); the results\n"
     "                        still come in the order the files are given. Each\n"
@@ -41,11 +51,12 @@ const char CheckUsage[] =
     "Exit status, the highest of all the files given:\n"
     "  0  every puzzle is unique (with --repair: fair, as it was or as repaired)\n"
     "  1  some puzzle is not unique or was not decided in time (with --repair: no\n"
-    "     fair picture was found in time)\n"
+    "     fair picture was found in time, within --max-changes or keeping --keep's\n"
+    "     cells)\n"
     "  2  bad input: a file that cannot be read, a picture velmora cannot read, a\n"
     "     clue file that is not a puzzle (malformed, or a grid without a cell),\n"
-    "     clues that have no solution, a file that cannot be written, or a wrong\n"
-    "     command line\n"
+    "     clues that have no solution, a --keep mask of another size, a file that\n"
+    "     cannot be written, or a wrong command line\n"
     "  3  a puzzle that could not be checked (out of memory, for instance)\n";
 
 namespace {
@@ -109,6 +120,64 @@ bool ParseJobsOption(std::span<const std::string> arguments, std::size_t& i, Che
   return true;
 }
 
+// A whole number of cells from 0 to MaxChangesLimit, in decimal digits
+// alone.
+bool ParseMaxChanges(const std::string& text, int32_t& count) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  count = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+  return count <= MaxChangesLimit;
+}
+
+// --keep, --max-changes and --output: false, with `error`, on a bad value.
+bool ParseRepairOption(std::span<const std::string> arguments, std::size_t& i, CheckOptions& parsed,
+                       std::string& error) {
+  std::string value;
+  if (IsOption(arguments[i], "--keep")) {
+    if (!OptionValue(arguments, i, "--keep", value, "a mask picture", error)) return false;
+    parsed.KeepMask = value;
+  } else if (IsOption(arguments[i], "--output")) {
+    if (!OptionValue(arguments, i, "--output", value, "a path for the fair picture", error)) return false;
+    if (value.empty()) {
+      error = "--output needs a path for the fair picture";
+      return false;
+    }
+    parsed.OutputPath = value;
+  } else {
+    if (!OptionValue(arguments, i, "--max-changes", value, "a number of cells", error)) return false;
+    int32_t count = 0;
+    if (!ParseMaxChanges(value, count)) {
+      error = "--max-changes takes a whole number of cells from 0 to " + std::to_string(MaxChangesLimit) + ", not " +
+              QuotedText(value, QuoteLimitBytes);
+      return false;
+    }
+    parsed.MaxChanges = count;
+  }
+  return true;
+}
+
+bool IsRepairOption(const std::string& argument) {
+  return IsOption(argument, "--keep") || IsOption(argument, "--max-changes") || IsOption(argument, "--output");
+}
+
+// The options that go with --repair alone, and --output's one picture.
+bool CheckRepairOptions(const CheckOptions& parsed, std::string& error) {
+  const std::pair<bool, const char*> needRepair[] = {{parsed.RepairLineLogic, "--line"},
+                                                     {parsed.KeepMask.has_value(), "--keep"},
+                                                     {parsed.MaxChanges.has_value(), "--max-changes"},
+                                                     {parsed.OutputPath.has_value(), "--output"}};
+  for (const auto& [given, name] : needRepair) {
+    if (given && !parsed.Repair) {
+      error = std::string(name) + " works with --repair";
+      return false;
+    }
+  }
+  if (parsed.OutputPath && parsed.Pictures.size() > 1) {
+    error = "--output names one fair picture: give one picture with it, not " + std::to_string(parsed.Pictures.size());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 double EitherTimeOf(const CheckOptions& options) {
@@ -156,6 +225,8 @@ bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& opt
         return false;
       }
       parsed.EitherTimeSeconds = seconds;
+    } else if (IsRepairOption(argument)) {
+      if (!ParseRepairOption(arguments, i, parsed, error)) return false;
     } else if (IsJobsOption(argument)) {
       if (!ParseJobsOption(arguments, i, parsed, error)) return false;
     } else {
@@ -163,10 +234,7 @@ bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& opt
       return false;
     }
   }
-  if (parsed.RepairLineLogic && !parsed.Repair) {
-    error = "--line works with --repair";
-    return false;
-  }
+  if (!CheckRepairOptions(parsed, error)) return false;
   if (parsed.Pictures.empty() && !parsed.ShowHelp && !parsed.ShowVersion) {
     error = "no picture given";
     return false;

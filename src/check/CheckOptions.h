@@ -1,6 +1,7 @@
 #pragma once
 // velmora-check's command line.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,8 +16,15 @@ struct CheckOptions {
   bool WriteNonFiles = false;    // --non
   bool Repair = false;           // --repair
   bool RepairLineLogic = false;  // --line: repair to a puzzle line logic solves
-  bool ShowHelp = false;         // --help
-  bool ShowVersion = false;      // --version
+  // --keep: a picture of the picture's size whose dark pixels mark the
+  // cells the repair must not change.
+  std::optional<std::string> KeepMask;
+  std::optional<int32_t> MaxChanges;  // --max-changes: the most cells the repair may change
+  // --output: where the fair picture goes (one picture only), instead of
+  // NAME-fair.bmp beside it.
+  std::optional<std::string> OutputPath;
+  bool ShowHelp = false;     // --help
+  bool ShowVersion = false;  // --version
   // -j, --jobs: how many files are checked at once; unset, as many as the
   // processor has cores.
   std::optional<unsigned> Jobs;
@@ -29,6 +37,9 @@ inline constexpr double MaxTimeLimitSeconds = 1e6;
 // The most files checked at once. Each holds its picture and the solver's
 // state, so more than there are cores only costs memory.
 inline constexpr unsigned MaxJobs = 256;
+
+// The largest --max-changes accepted.
+inline constexpr int32_t MaxChangesLimit = 999999999;
 
 // The time for sorting out the cells that go either way, in seconds.
 double EitherTimeOf(const CheckOptions& options);

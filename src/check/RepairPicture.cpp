@@ -1,7 +1,9 @@
 #include "check/RepairPicture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <span>
 
 #include "check/CheckInput.h"
 #include "check/CheckReport.h"
@@ -22,28 +24,104 @@ std::chrono::steady_clock::time_point DeadlineAfter(double seconds) {
          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-// Writes the repaired picture beside the original; returns the exit status.
-int WriteFairPicture(const std::string& picturePath, const std::string& fairPath, const PixelGrid& pixels,
-                     const RepairResult& result) {
+std::string Plural(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The cells --keep's mask at `maskPath` keeps (its dark pixels) into
+// `locked`. False, reported, when the mask cannot be read or its size is
+// not the picture's.
+bool ReadKeepMask(const std::string& maskPath, const std::string& picturePath, const PixelGrid& pixels,
+                  std::vector<uint8_t>& locked) {
+  PixelGrid mask;
+  if (!ReadPicture(maskPath, mask)) return false;
+  if (mask.Width != pixels.Width || mask.Height != pixels.Height) {
+    PrintFileError(maskPath, "the mask is " + std::to_string(mask.Width) + "x" + std::to_string(mask.Height) +
+                                 ", but " + ShownName(picturePath) + " is " + std::to_string(pixels.Width) + "x" +
+                                 std::to_string(pixels.Height) + "; nothing written");
+    return false;
+  }
+  locked.assign(mask.Values.size(), 0);
+  for (std::size_t i = 0; i < mask.Values.size(); ++i) locked[i] = IsFilledPixel(mask.Values[i]) ? 1 : 0;
+  return true;
+}
+
+// A repair that changed a kept cell, or more cells than allowed, is none:
+// nothing is written that breaks what the user asked for.
+void HoldToLimits(RepairResult& result, const RepairOptions& options, const PictureCells& picture) {
+  if (result.Outcome != RepairOutcome::Repaired) return;
+  const bool changesKept =
+      !options.Locked.empty() && std::any_of(result.Changed.begin(), result.Changed.end(),
+                                             [&](int32_t cell) { return CheckedAt(options.Locked, cell) != 0; });
+  const bool overLimit = options.MaxChanges && result.Changed.size() > ToSize(std::max(*options.MaxChanges, 0));
+  if (!changesKept && !overLimit) return;
+  result.Outcome = overLimit ? RepairOutcome::OverChangeLimit : RepairOutcome::NotFound;
+  result.Cells = picture;
+  result.Changed.clear();
+  result.CutShort = false;
+}
+
+// The original's depth and colour table, from its first bytes; 24 bits when
+// they cannot be read again.
+BmpFormat OriginalFormat(const std::string& picturePath) {
+  std::string head;
+  InputFileFailure failure;
+  if (!ReadInputFileStart(WideFromUtf8(picturePath), BmpFormatHeadBytes, head, failure)) return BmpFormat{};
+  return ReadBmpFormat(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(head.data()), head.size()));
+}
+
+// True when `outputPath` is none of the files the repair reads; false,
+// reported, when it is one (a link to it, say): that is never written over.
+bool LeavesInputsAlone(const std::string& outputPath, const std::string& picturePath, const CheckOptions& options) {
+  const std::u16string wideOutput = WideFromUtf8(outputPath);
+  if (IsSameFile(wideOutput, WideFromUtf8(picturePath))) {
+    PrintCheckError("cannot write " + ShownName(outputPath) + ": it is the picture itself");
+    return false;
+  }
+  if (options.KeepMask && IsSameFile(wideOutput, WideFromUtf8(*options.KeepMask))) {
+    PrintCheckError("cannot write " + ShownName(outputPath) + ": it is the mask itself");
+    return false;
+  }
+  return true;
+}
+
+// Writes `bytes` at `path` as pages are written: in place of an earlier
+// file only when complete. False, reported, when it cannot.
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  const std::u16string failure = ReplaceFileBytes(WideFromUtf8(path), bytes);
+  if (failure.empty()) return true;
+  PrintCheckError("cannot write " + ShownName(path) + ": " + OneLine(EnglishWords(Utf8FromWide(failure))));
+  return false;
+}
+
+// Writes the fair picture at `fairPath` and the image of its changes beside
+// it; returns the exit status.
+int WriteRepairFiles(const std::string& picturePath, const std::string& fairPath, const PixelGrid& pixels,
+                     const RepairResult& result, const CheckOptions& options) {
+  const std::string changesPath = ChangesPicturePath(fairPath);
+  if (!LeavesInputsAlone(fairPath, picturePath, options) || !LeavesInputsAlone(changesPath, picturePath, options)) {
+    return ExitCannotRepair;
+  }
   std::string bytes;
-  if (!FairPictureBytes(pixels, result, bytes)) {
-    PrintCheckError("cannot write " + ShownName(fairPath) + ": the picture is too large for a 24-bit BMP file");
+  PixelGrid painted;
+  uint16_t depth = 0;
+  if (!FairPictureFile(pixels, result, OriginalFormat(picturePath), bytes, painted, depth)) {
+    PrintCheckError("cannot write " + ShownName(fairPath) + ": the picture is too large for a BMP file");
     return ExitCannotRepair;
   }
-  // Written as pages are: beside, in place of an earlier file only when
-  // complete. A -fair name that leads to the picture itself (a link) must
-  // not replace the original.
-  const std::u16string wideFairPath = WideFromUtf8(fairPath);
-  if (IsSameFile(wideFairPath, WideFromUtf8(picturePath))) {
-    PrintCheckError("cannot write " + ShownName(fairPath) + ": it is the picture itself");
+  if (!WriteFile(fairPath, bytes)) return ExitCannotRepair;
+  bytes.clear();
+  if (!EncodeBmp24(ChangesImage(painted, result.Cells, result.Changed), bytes)) {
+    PrintCheckError("cannot write " + ShownName(changesPath) + ": the image is too large for a BMP file");
     return ExitCannotRepair;
   }
-  const std::u16string failure = ReplaceFileBytes(wideFairPath, bytes);
-  if (!failure.empty()) {
-    PrintCheckError("cannot write " + ShownName(fairPath) + ": " + OneLine(EnglishWords(Utf8FromWide(failure))));
-    return ExitCannotRepair;
-  }
-  return ExitFair;
+  return WriteFile(changesPath, bytes) ? ExitFair : ExitCannotRepair;
+}
+
+// How hard the repaired puzzle is, after "; now ": as its verdict says it.
+std::string Difficulty(const SolveResult& verdict) {
+  if (verdict.LineLogicAlone) return "solved by line logic alone";
+  return "needs guessing " + Plural(verdict.GuessDepth, "level", "levels") + " deep";
 }
 
 }  // namespace
@@ -101,6 +179,47 @@ std::string FormatChangedGrid(const PictureCells& cells, const std::vector<int32
   return text;
 }
 
+std::string FormatRepairResult(const std::string& name, const RepairResult& result, const SolveResult* verdict,
+                               const CheckOptions& options) {
+  std::string line = ShownName(name) + ": repair: ";
+  switch (result.Outcome) {
+    case RepairOutcome::AlreadyFair: line += "already fair, nothing changed"; break;
+    case RepairOutcome::Repaired:
+      line += "changed " + Plural(static_cast<int64_t>(result.Changed.size()), "cell", "cells");
+      if (result.CutShort) {
+        line += " (the time limit of " + FormatSeconds(options.TimeLimitSeconds) +
+                " s came before fewer changes were tried)";
+      }
+      if (verdict != nullptr && verdict->Outcome == Verdict::Unique) line += "; now " + Difficulty(*verdict);
+      break;
+    case RepairOutcome::TimedOut:
+      line += "no fair picture found within the time limit of " + FormatSeconds(options.TimeLimitSeconds) +
+              " s; nothing written";
+      break;
+    case RepairOutcome::NotFound:
+      line += options.KeepMask ? "no fair picture found that keeps the cells of the mask; nothing written"
+                               : "no fair picture found; nothing written";
+      break;
+    case RepairOutcome::OverChangeLimit:
+      line += "no fair picture found with at most " +
+              (options.MaxChanges ? Plural(*options.MaxChanges, "changed cell", "changed cells")
+                                  : std::string("the changes allowed")) +
+              "; nothing written";
+      break;
+  }
+  line += '\n';
+  return line;
+}
+
+std::string FormatChangeList(int32_t width, const RepairResult& result) {
+  std::string text;
+  for (const int32_t cell : result.Changed) {
+    text += "  row " + std::to_string(cell / width + 1) + ", column " + std::to_string(cell % width + 1) +
+            (CheckedAt(result.Cells.Values, cell) == Cell::Filled ? ": to filled\n" : ": to empty\n");
+  }
+  return text;
+}
+
 int RepairPicture(const std::string& path, const CheckOptions& options) {
   PixelGrid pixels;
   if (!ReadPicture(path, pixels)) return ExitCannotRepair;
@@ -108,17 +227,27 @@ int RepairPicture(const std::string& path, const CheckOptions& options) {
 
   RepairOptions repairOptions;
   repairOptions.Rule = options.RepairLineLogic ? FairnessRule::LineLogicAlone : FairnessRule::Unique;
+  if (options.KeepMask && !ReadKeepMask(*options.KeepMask, path, pixels, repairOptions.Locked)) {
+    return ExitCannotRepair;
+  }
+  repairOptions.MaxChanges = options.MaxChanges;
+  // repairOptions.ChangeCost stays empty for now: every cell costs the same.
+  // The costs of changing each pixel (PixelChangeCosts(pixels)) go here.
   repairOptions.Deadline = DeadlineAfter(options.TimeLimitSeconds);
-  const RepairResult result = RepairCells(cells, repairOptions);
-  PrintOutput(FormatRepairLine(path, cells.Width, result, options.TimeLimitSeconds));
-  if (result.Outcome == RepairOutcome::AlreadyFair) return ExitFair;
-  if (result.Outcome != RepairOutcome::Repaired) return ExitNotFair;
+  RepairResult result = RepairCells(cells, repairOptions);
+  HoldToLimits(result, repairOptions, cells);
+  if (result.Outcome != RepairOutcome::Repaired) {
+    PrintOutput(FormatRepairResult(path, result, nullptr, options));
+    return result.Outcome == RepairOutcome::AlreadyFair ? ExitFair : ExitNotFair;
+  }
 
   // The new picture's verdict, as velmora-check gives it for the new file.
   SolveOptions solveOptions;
   solveOptions.Deadline = DeadlineAfter(options.TimeLimitSeconds);
   const SolveResult verdict = SolvePuzzle(CluesFromCells(result.Cells), solveOptions);
-  const std::string fairPath = FairPicturePath(path);
+  const std::string fairPath = options.OutputPath ? *options.OutputPath : FairPicturePath(path);
+  PrintOutput(FormatRepairResult(path, result, &verdict, options));
+  PrintOutput(FormatChangeList(cells.Width, result));
   PrintOutput(FormatVerdictLine(fairPath, cells.Width, cells.Height, verdict, options.TimeLimitSeconds));
   PrintOutput(FormatChangedGrid(result.Cells, result.Changed));
   FlushOutput();
@@ -126,5 +255,5 @@ int RepairPicture(const std::string& path, const CheckOptions& options) {
     PrintFileError(path, "the repaired picture did not check as fair; nothing written");
     return ExitNotFair;
   }
-  return WriteFairPicture(path, fairPath, pixels, result);
+  return WriteRepairFiles(path, fairPath, pixels, result, options);
 }

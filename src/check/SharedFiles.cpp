@@ -60,7 +60,12 @@ FilesOfCheck FilesCheckTouches(const std::string& path, const CheckOptions& opti
   files.Read = path;
   // A .non file is never written over itself; a clue file is never repaired.
   if (options.WriteNonFiles && !IsNonFile(path)) files.Written.push_back(NonFilePath(path));
-  if (options.Repair && !IsClueFile(path)) files.Written.push_back(FairPicturePath(path));
+  if (options.Repair && !IsClueFile(path)) {
+    const std::string fairPath = options.OutputPath ? *options.OutputPath : FairPicturePath(path);
+    files.Written.push_back(fairPath);
+    files.Written.push_back(ChangesPicturePath(fairPath));
+    if (options.KeepMask) files.AlsoRead.push_back(*options.KeepMask);
+  }
   return files;
 }
 
@@ -87,6 +92,9 @@ std::vector<std::vector<std::size_t>> FilesToWaitFor(const CheckOptions& options
   for (std::size_t i = 0; i < options.Pictures.size(); ++i) {
     const FilesOfCheck files = FilesCheckTouches(options.Pictures[i], options);
     for (const std::string& name : SharedFileNames(files.Read)) touches[name].push_back({i, false});
+    for (const std::string& read : files.AlsoRead) {
+      for (const std::string& name : SharedFileNames(read)) touches[name].push_back({i, false});
+    }
     for (const std::string& written : files.Written) {
       for (const std::string& name : SharedFileNames(written)) touches[name].push_back({i, true});
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Files of a batch whose checks touch the same file: a picture given twice
 // with --non or --repair, cat.bmp and cat.xml (both write cat.non), a .non
-// file given after the picture that --non writes it from. Such checks run
+// file given after the picture that --non writes it from, a --keep mask
+// that the repair of a picture before it writes. Such checks run
 // one after the other, in the order given, so a batch checked several at a
 // time reads and writes exactly what it would checked one at a time.
 
@@ -14,6 +15,7 @@
 // What the check of one file reads, and what it may write.
 struct FilesOfCheck {
   std::string Read;
+  std::vector<std::string> AlsoRead;  // the --keep mask of a repair
   std::vector<std::string> Written;
 };
 FilesOfCheck FilesCheckTouches(const std::string& path, const CheckOptions& options);

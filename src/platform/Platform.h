@@ -156,3 +156,8 @@ bool ReadInputFile(const std::u16string& path, uint64_t maxBytes, std::string& b
 // Opens the file at `path` the same way and closes it again: true when it is
 // a regular file that can be opened for reading.
 bool ProbeInputFile(const std::u16string& path, InputFileFailure& failure);
+
+// Reads the start of the regular file at `path`, opened the same way: its
+// first min(size, maxBytes) bytes into `bytes` (a longer file is no
+// failure). False, with `failure` saying why, when it cannot.
+bool ReadInputFileStart(const std::u16string& path, uint64_t maxBytes, std::string& bytes, InputFileFailure& failure);

@@ -227,7 +227,8 @@ TEST_F(CheckProgramTest, HelpAndBadCommandLines) {
   const ProgramRun help = Run({"--help"});
   EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_EQ(help.StandardOutput.rfind("Usage: velmora-check [--time-limit SECONDS] [--either-time SECONDS] [--non]\n"
-                                      "                     [--repair [--line]] [-j N]\n"
+                                      "                     [--repair [--line] [--keep MASK.bmp] [--max-changes N]\n"
+                                      "                     [--output PATH]] [-j N]\n"
                                       "                     PICTURE.bmp|PUZZLE.non|PUZZLE.xml...\n",
                                       0),
             0u);
@@ -235,6 +236,9 @@ TEST_F(CheckProgramTest, HelpAndBadCommandLines) {
   EXPECT_NE(help.StandardOutput.find("--time-limit SECONDS"), std::string::npos);
   EXPECT_NE(help.StandardOutput.find("--non"), std::string::npos);
   EXPECT_NE(help.StandardOutput.find("--version"), std::string::npos);
+  for (const char* option : {"\n  --keep MASK.bmp ", "\n  --max-changes N ", "\n  --output PATH "}) {
+    EXPECT_NE(help.StandardOutput.find(option), std::string::npos) << option;
+  }
   // Every exit status, each on a line of its own.
   for (const char* status : {"\n  0  every puzzle is unique", "\n  1  some puzzle is not unique",
                              "\n  2  bad input: a file that cannot be read", "clues that have no solution",

@@ -61,6 +61,18 @@ TEST_F(SharedFilesTest, FilesThatWriteOneNonFileRunInTurn) {
   EXPECT_EQ(AllWaitedFor(waits), (Waits{{}, {}, {0}, {0, 2}, {0, 2, 3}, {}, {0, 2, 3, 4}, {0, 2, 3, 4, 6}}));
 }
 
+TEST_F(SharedFilesTest, ARepairWhoseMaskAnotherRepairWritesWaitsForIt) {
+  // b.bmp's repair reads the mask a-fair.bmp that a.bmp's repair writes;
+  // the second a.bmp writes it again, after b.bmp has read it.
+  const Waits waits = WaitsOf({"--repair", "--keep", (Folder / "a-fair.bmp")}, {"a.bmp", "b.bmp", "a.bmp"});
+  EXPECT_EQ(AllWaitedFor(waits), (Waits{{}, {0}, {0, 1}}));
+  CheckOptions options;
+  options.Repair = true;
+  options.KeepMask = "mask.bmp";
+  EXPECT_EQ(FilesCheckTouches("cat.bmp", options).AlsoRead, std::vector<std::string>{"mask.bmp"});
+  EXPECT_EQ(FilesCheckTouches("cat.non", options).AlsoRead, std::vector<std::string>{});
+}
+
 TEST_F(SharedFilesTest, ARepairedPictureGivenLaterWaitsForItsRepair) {
   const Waits waits = WaitsOf({"--repair"}, {"a.bmp", "a-fair.bmp", "b.bmp", "a.bmp", "a.xml"});
   // The second a.bmp writes a-fair.bmp again: after the first and after
@@ -72,7 +84,8 @@ TEST_F(SharedFilesTest, WhatEachCheckTouches) {
   CheckOptions options;
   options.WriteNonFiles = true;
   options.Repair = true;
-  EXPECT_EQ(FilesCheckTouches("cat.bmp", options).Written, (std::vector<std::string>{"cat.non", "cat-fair.bmp"}));
+  EXPECT_EQ(FilesCheckTouches("cat.bmp", options).Written,
+            (std::vector<std::string>{"cat.non", "cat-fair.bmp", "cat-fair-changes.bmp"}));
   EXPECT_EQ(FilesCheckTouches("p.XML", options).Written, std::vector<std::string>{"p.non"});
   EXPECT_EQ(FilesCheckTouches("p.non", options).Written, std::vector<std::string>{});
   EXPECT_EQ(FilesCheckTouches("p.non", options).Read, "p.non");

@@ -171,13 +171,25 @@ async function checkRepair(page, name, bytes, { line }) {
   const repaired = runNative('velmora-check', [...options, name], { [name]: bytes });
   const output = await page.download(`${stemOf(name)}-repair.txt`);
   sameText(output ? output.toString() : '', repaired.stdout, `${name} ${options.join(' ')}: velmora-check's output`);
-  const fairName = Object.keys(repaired.files).find((n) => n.endsWith('.bmp'));
+  // The result line and the change lines after it, in Japanese on the page.
+  const result = /: repair: changed (\d+) cells?[^\n]*\n {2}row (\d+), column (\d+): to (filled|empty)\n/.exec(repaired.stdout);
+  if (result) {
+    const said = await page.text('#repair-ja');
+    const first = `${result[2]} 行 ${result[3]} 列を${result[4] === 'filled' ? '塗る' : '空ける'}`;
+    check(said.includes(`${result[1]} マスを変えました：${first}`), `${name} ${options.join(' ')}: the changes told in Japanese`, said);
+  }
+  const fairName = Object.keys(repaired.files).find((n) => n.endsWith('.bmp') && !n.endsWith('-changes.bmp'));
   if (!fairName) {
     check((await page.page.locator('#repair-downloads a[data-file$=".bmp"]').count()) === 0, `${name}: no repaired picture`);
     return;
   }
   const fair = repaired.files[fairName];
   sameBytes(await page.download(fairName), fair, `${name} ${options.join(' ')}: the repaired picture ${fairName}`);
+  const changesName = Object.keys(repaired.files).find((n) => n.endsWith('-changes.bmp'));
+  check(changesName !== undefined, `${name} ${options.join(' ')}: the image of the changes is written`);
+  if (changesName) {
+    sameBytes(await page.download(changesName), repaired.files[changesName], `${name}: the image of the changes ${changesName}`);
+  }
   const fairPage = runNative('velmora', [fairName], { [fairName]: fair });
   const fairPageName = Object.keys(fairPage.files).find((n) => n.endsWith('.html'));
   sameBytes(await page.download(fairPageName), fairPage.files[fairPageName], `${name}: the repaired picture's page`);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -94,6 +95,25 @@ bool ReadToEnd(int descriptor, uint64_t expected, uint64_t maxBytes, std::string
   }
 }
 
+// Reads from the descriptor until its end or `maxBytes` bytes, whichever
+// comes first.
+bool ReadStart(int descriptor, uint64_t maxBytes, std::string& bytes, InputFileFailure& failure) {
+  bytes.clear();
+  char chunk[65536];
+  while (bytes.size() < maxBytes) {
+    const uint64_t wanted = std::min<uint64_t>(sizeof chunk, maxBytes - bytes.size());
+    const ssize_t got = read(descriptor, chunk, static_cast<std::size_t>(wanted));
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Fail(failure, InputFileFault::CannotRead, errno);
+      return false;
+    }
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadInputFile(const std::u16string& path, uint64_t maxBytes, std::string& bytes, InputFileFailure& failure) {
@@ -111,4 +131,11 @@ bool ProbeInputFile(const std::u16string& path, InputFileFailure& failure) {
   OpenInput input;
   uint64_t size = 0;
   return OpenRegularFile(path, input, size, failure);
+}
+
+bool ReadInputFileStart(const std::u16string& path, uint64_t maxBytes, std::string& bytes, InputFileFailure& failure) {
+  OpenInput input;
+  uint64_t size = 0;
+  if (!OpenRegularFile(path, input, size, failure)) return false;
+  return ReadStart(input.Descriptor, maxBytes, bytes, failure);
 }

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -94,6 +95,24 @@ bool ReadToEnd(HANDLE handle, uint64_t expected, uint64_t maxBytes, std::string&
   }
 }
 
+// Reads from the handle until its end or `maxBytes` bytes, whichever comes
+// first.
+bool ReadStart(HANDLE handle, uint64_t maxBytes, std::string& bytes, InputFileFailure& failure) {
+  bytes.clear();
+  char chunk[65536];
+  while (bytes.size() < maxBytes) {
+    const DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(sizeof chunk, maxBytes - bytes.size()));
+    DWORD got = 0;
+    if (ReadFile(handle, chunk, wanted, &got, nullptr) == 0) {
+      Fail(failure, InputFileFault::CannotRead, GetLastError());
+      return false;
+    }
+    if (got == 0) return true;
+    bytes.append(chunk, got);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadInputFile(const std::u16string& path, uint64_t maxBytes, std::string& bytes, InputFileFailure& failure) {
@@ -111,4 +130,11 @@ bool ProbeInputFile(const std::u16string& path, InputFileFailure& failure) {
   OpenInput input;
   uint64_t size = 0;
   return OpenRegularFile(path, input, size, failure);
+}
+
+bool ReadInputFileStart(const std::u16string& path, uint64_t maxBytes, std::string& bytes, InputFileFailure& failure) {
+  OpenInput input;
+  uint64_t size = 0;
+  if (!OpenRegularFile(path, input, size, failure)) return false;
+  return ReadStart(input.Handle, maxBytes, bytes, failure);
 }
