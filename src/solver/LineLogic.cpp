@@ -38,6 +38,15 @@ bool Search::ClockExpired() {
   return Interrupted();
 }
 
+// The clock read now, whatever the work since the last look: for the steps
+// that walk the grid or its lines without solving lines, which the work
+// does not count. True once the deadline has passed (or the work was
+// interrupted otherwise).
+bool Search::DeadlinePassed() {
+  if (!Interrupted() && Deadline && Clock::now() >= *Deadline) InterruptedBy = Interruption::Deadline;
+  return Interrupted();
+}
+
 // Line logic until no dirty line is left; false on a contradiction or when
 // the work was interrupted (Interrupted() tells which).
 bool Search::Propagate() {

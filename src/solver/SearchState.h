@@ -33,6 +33,11 @@ inline constexpr std::size_t NoBudget = std::numeric_limits<std::size_t>::max();
 // Work units (see LineSolver::LastWork) between two looks at the clock.
 inline constexpr std::size_t ClockInterval = std::size_t{1} << 16;
 
+// Cells a pass over the grid handles between two looks at the clock, in
+// the steps that walk the grid without solving lines (which the work does
+// not count): a pass over millions of cells takes tenths of a second.
+inline constexpr int32_t CellsBetweenClockLooks = int32_t{1} << 16;
+
 // When the search stops on finding a solution.
 enum class Goal {
   KeepGoing,      // never: probing at the root collects what it meets
@@ -183,6 +188,7 @@ struct Search {
   // Line logic (LineLogic.cpp).
   void PrepareCells();
   bool ClockExpired();
+  bool DeadlinePassed();
   bool Propagate();
   bool SolveLine(int32_t line);
   bool SolveLineAfresh(int32_t line, LineCells cells, LineMemo* entry, const LineMasks& masks);
@@ -237,13 +243,10 @@ struct Search {
   bool TakeKnownSolution();
   bool FindSolutionNearFirst();
   bool LookNearFirst(std::size_t workEnd);
-  bool TryRegions(const std::vector<std::vector<int32_t>>& regions, std::span<const int32_t> openCells,
-                  std::size_t workEnd);
-  bool TryRegion(std::span<const int32_t> region, std::span<const int32_t> openCells, std::size_t workEnd);
+  bool TryRegions(const std::vector<std::vector<int32_t>>& regions, std::size_t heldMark, std::size_t workEnd);
   bool SearchOpenedCells(std::span<const int32_t> opened, std::size_t workEnd);
-  bool TryWindows(std::span<const int32_t> openCells, int32_t side, std::size_t workEnd);
+  bool TryWindows(std::span<const int32_t> openCells, int32_t side, std::size_t heldMark, std::size_t workEnd);
   bool TryWindow(std::span<const int32_t> window, std::size_t heldMark, std::size_t workEnd);
-  void HoldOutside(std::span<const int32_t> region, std::span<const int32_t> openCells);
   bool IsOtherSolution(const std::vector<::Cell>& solution) const;
   Verdict ReportNearSolution();
 
@@ -330,10 +333,8 @@ struct Search {
   std::vector<int32_t> Pending;
 
   // Looking near the known solution (NearPicture.cpp): whether First is
-  // the known solution, and by cell, 1 while the cell belongs to the
-  // region tried.
+  // the known solution.
   bool FirstIsKnown = false;
-  std::vector<uint8_t> InRegion;
 };
 
 }  // namespace puzzle_search

@@ -34,6 +34,7 @@ Verdict Search::DecideVerdict() {
   // From here on the same lines come back in the same states: remember
   // short lines' results.
   if (std::min(Width, Height) <= static_cast<int32_t>(LineMemoTable::LongestLine)) Memo.Enable(Width * Height);
+  if (DeadlinePassed()) return Verdict::Undecided;
   // A known solution: another one is looked for near it first, before
   // probing at the root, whose work a drawing's local alternative never
   // needs.
