@@ -28,9 +28,11 @@ void Search::PrepareCells() {
 // clock is read only every ClockInterval work units.
 bool Search::ClockExpired() {
   if (Work >= BudgetEnd) InterruptedBy = Interruption::Budget;
-  if (CurrentGoal != Goal::KeepGoing && Work - SearchStartWork >= HandoverWork) {
+  if (CurrentGoal != Goal::KeepGoing && Work - SearchStartWork >= HandoverWork && !StartRace()) {
     InterruptedBy = Interruption::Handover;
   }
+  // The racing SAT solver has decided: the search stops as for a hand-over.
+  if (SatAnswered()) InterruptedBy = Interruption::Handover;
   if (Interrupted()) return true;
   if (Work < NextClockCheck) return false;
   NextClockCheck = Work + ClockInterval;

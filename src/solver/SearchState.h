@@ -7,12 +7,15 @@
 // Assign and UndoTo (and for a while OpenForAWhile and SetBack).
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,9 +24,32 @@
 #include "solver/LineMemo.h"
 #include "solver/LineQueue.h"
 #include "solver/LineSolver.h"
+#include "solver/SatSolver.h"
 #include "solver/Solver.h"
 
 namespace puzzle_search {
+
+// The SAT solver racing the search on a thread of its own
+// (SolveOptions::RaceSat, SatHandover.cpp): what it starts from, its
+// answer, and the flags between the two threads.
+struct SatRace {
+  SatRace() = default;
+  SatRace(const SatRace&) = delete;
+  SatRace& operator=(const SatRace&) = delete;
+  // The thread is stopped and waited for, whatever ended the search (an
+  // exception too).
+  ~SatRace() {
+    Stop.store(true);
+    if (Thread.joinable()) Thread.join();
+  }
+
+  std::vector<CellState> Known;       // the cells settled at the root
+  std::vector<::Cell> KnownSolution;  // a solution the search had found, if any
+  SatResult Result;                   // the SAT solver's, once it is done
+  std::atomic<bool> Answered{false};  // Result holds a verdict
+  std::atomic<bool> Stop{false};      // the search has decided, or ended
+  std::thread Thread;
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -236,8 +262,14 @@ struct Search {
   void SortOutEitherCells(SolveResult& result);
   SolveResult ResultOf(Verdict verdict) const;
 
-  // The hand-over to the SAT solver (SatHandover.cpp).
+  // The hand-over to the SAT solver, or the race with it (SatHandover.cpp).
+  void PrepareRace();
+  void NoteRootCells(std::size_t mark);
+  bool StartRace();
+  bool SatAnswered() const { return Race != nullptr && Race->Answered.load(std::memory_order_acquire); }
   Verdict FinishWithSat(Verdict verdict);
+  Verdict FinishRace(Verdict verdict);
+  Verdict TakeSatResult(const SatResult& sat);
 
   // A second solution near the known one (NearPicture.cpp).
   bool TakeKnownSolution();
@@ -316,6 +348,11 @@ struct Search {
   // The depth-first search (DepthFirst.cpp).
   std::vector<Frame> Frames;
   NodeProbing ProbeInSearch = NodeProbing::AtEveryNode;  // set by SearchWithin for one search
+
+  // The race with the SAT solver (SatHandover.cpp): the cells settled at
+  // the root when the search began, and the race once started.
+  std::vector<CellState> RootCells;
+  std::unique_ptr<SatRace> Race;
 
   // The verdict and its report (Verdict.cpp; SatDecided, SatHandover.cpp).
   bool LineLogicAlone = false;

@@ -53,6 +53,7 @@ Verdict Search::DecideVerdict() {
   }
   SearchStartWork = Work;
   if (Interrupted()) return Verdict::Undecided;
+  PrepareRace();
   if (Found.empty()) {
     if (!rootConsistent) return Verdict::NoSolution;
     if (UnknownCount == 0) RecordSolution();
@@ -156,6 +157,7 @@ bool Search::FixCell(int32_t cell) {
   Assign(cell, StateOfBit(First[ToSize(cell)]));
   // Never a contradiction: the first solution fits every fixed cell.
   if (Propagate()) ProbeToFixpoint(0, mark, FirstRound::ChangedLines);
+  NoteRootCells(mark);
   if (!Found.empty()) NoteSolution(Found);
   Done = false;
   return !Interrupted();
