@@ -20,6 +20,7 @@ velmora-check itself; each column then reads "verdict, seconds, MB".
 
 import os
 import re
+import signal
 import subprocess
 import sys
 
@@ -29,14 +30,18 @@ import bench_peers  # noqa: E402
 
 def measured(command, limit):
     """The output, wall seconds and peak memory (KB) of `command`; None for
-    the output when it ran past twice the limit and was stopped."""
+    the output when it ran past the limit by 5 s and was stopped (with its
+    children: /usr/bin/time's child, the solver, is ended too)."""
+    process = subprocess.Popen(["/usr/bin/time", "-v"] + command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True, start_new_session=True)
     try:
-        done = subprocess.run(["/usr/bin/time", "-v"] + command, capture_output=True, text=True,
-                              timeout=2 * limit + 5)
+        stdout, stderr = process.communicate(timeout=limit + 5)
     except subprocess.TimeoutExpired:
-        return None, 2 * limit + 5, 0
-    return done, wall_seconds(done.stderr), int(re.search(r"Maximum resident set size \(kbytes\): (\d+)",
-                                                          done.stderr).group(1))
+        os.killpg(process.pid, signal.SIGKILL)
+        process.communicate()
+        return None, limit + 5, 0
+    done = subprocess.CompletedProcess(command, process.returncode, stdout, stderr)
+    return done, wall_seconds(stderr), int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", stderr).group(1))
 
 
 def wall_seconds(report):
