@@ -115,11 +115,21 @@ void Search::ListOpenCells() {
     Status[i] = EitherStatus::Open;
     Pending.push_back(static_cast<int32_t>(i));
   }
-  const auto otherCount = [&](int32_t cell) {
+  // A count is -1 (the value failed) up to the cell count: a stable
+  // counting sort, in two passes, as a photo leaves millions of open cells
+  // (sorting them by comparison took tenths of a second).
+  const auto key = [&](int32_t cell) {
     const std::size_t i = ToSize(cell);
-    return First[i] == ::Cell::Filled ? RootEmptyCount[i] : RootFilledCount[i];
+    return ToSize((First[i] == ::Cell::Filled ? RootEmptyCount[i] : RootFilledCount[i]) + 1);
   };
-  std::stable_sort(Pending.begin(), Pending.end(), [&](int32_t a, int32_t b) { return otherCount(a) < otherCount(b); });
+  std::size_t keys = 0;
+  for (const int32_t cell : Pending) keys = std::max(keys, key(cell) + 1);
+  std::vector<std::size_t> starts(keys + 1, 0);
+  for (const int32_t cell : Pending) ++starts[key(cell) + 1];
+  for (std::size_t k = 1; k <= keys; ++k) starts[k] += starts[k - 1];
+  std::vector<int32_t> sorted(Pending.size());
+  for (const int32_t cell : Pending) sorted[starts[key(cell)]++] = cell;
+  Pending.swap(sorted);
 }
 
 // A solution other than the first shows every cell in which it differs.
