@@ -17,6 +17,11 @@ a folder, as 1-bit BMP files (black filled, white empty):
   dense-30-01.bmp ... -20      30 x 30, filled with chance 0.6: mostly
                                unique, some only after a long search
 
+With SIZED=1 in the environment it writes instead the pictures of the
+table by size: solid-N.bmp (filled discs, boxes and triangles),
+drawing-N.bmp, photo-N.bmp and random-N.bmp for N = 100, 200, 400, 1000
+and 2000, and dotted-2000.bmp.
+
 Every picture comes from a fixed seed, so each run writes the same files.
 """
 
@@ -113,6 +118,41 @@ def dotted(size):
     return rows
 
 
+SIZES = (100, 200, 400, 1000, 2000)
+
+
+def solid_shapes(size, seed):
+    """Filled discs, boxes and triangles, one per 50 pixels of side, as a
+    logo or a silhouette."""
+    rng = random.Random(seed)
+    rows = blank(size)
+    for _ in range(max(3, size // 50)):
+        kind = rng.randrange(3)
+        cx, cy, r = rng.randrange(size), rng.randrange(size), rng.randrange(size // 20 + 2, size // 6 + 3)
+        for y in range(max(0, cy - r), min(size, cy + r + 1)):
+            for x in range(max(0, cx - r), min(size, cx + r + 1)):
+                dx, dy = x - cx, y - cy
+                inside = (dx * dx + dy * dy <= r * r if kind == 0 else
+                          True if kind == 1 else abs(dx) <= (dy + r) // 2)
+                if inside:
+                    rows[y][x] = 1
+    return rows
+
+
+def sized_pictures():
+    """The pictures of docs/benchmarks.md's table by size: solid shapes, a
+    line drawing, a thresholded photo and a random grid half filled at each
+    of SIZES, and the 2000 x 2000 dotted row."""
+    pictures = {}
+    for size in SIZES:
+        pictures["solid-%d.bmp" % size] = solid_shapes(size, 3000 + size)
+        pictures["drawing-%d.bmp" % size] = drawing(size, size)
+        pictures["photo-%d.bmp" % size] = photo(size, 7 + size)
+        pictures["random-%d.bmp" % size] = random_grid(size, 11 + size)
+    pictures["dotted-2000.bmp"] = dotted(2000)
+    return pictures
+
+
 def main():
     if len(sys.argv) != 2 or sys.argv[1] in ("-h", "--help"):
         print(__doc__.strip())
@@ -121,6 +161,9 @@ def main():
     if folder.startswith("-"):
         sys.exit("make-drawings.py: %s is not a folder name; --help says how to use it" % folder)
     os.makedirs(folder, exist_ok=True)
+    if os.environ.get("SIZED") == "1":
+        write_all(folder, sized_pictures())
+        return
     pictures = {
         "drawing-100.bmp": drawing(100, 100),
         "drawing-200.bmp": drawing(200, 200),
@@ -133,6 +176,10 @@ def main():
         pictures["random-30-%02d.bmp" % k] = random_grid(30, 1000 + k)
     for k in range(1, 21):
         pictures["dense-30-%02d.bmp" % k] = dense_grid(30, 2000 + k, 0.6)
+    write_all(folder, pictures)
+
+
+def write_all(folder, pictures):
     for name, rows in pictures.items():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(bmp.picture(1, rows, PALETTE))

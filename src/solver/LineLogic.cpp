@@ -28,13 +28,24 @@ void Search::PrepareCells() {
 // clock is read only every ClockInterval work units.
 bool Search::ClockExpired() {
   if (Work >= BudgetEnd) InterruptedBy = Interruption::Budget;
-  if (CurrentGoal != Goal::KeepGoing && Work - SearchStartWork >= HandoverWork) {
+  if (CurrentGoal != Goal::KeepGoing && Work - SearchStartWork >= HandoverWork && !StartRace()) {
     InterruptedBy = Interruption::Handover;
   }
+  // The racing SAT solver has decided: the search stops as for a hand-over.
+  if (SatAnswered()) InterruptedBy = Interruption::Handover;
   if (Interrupted()) return true;
   if (Work < NextClockCheck) return false;
   NextClockCheck = Work + ClockInterval;
   if (Deadline && Clock::now() >= *Deadline) InterruptedBy = Interruption::Deadline;
+  return Interrupted();
+}
+
+// The clock read now, whatever the work since the last look: for the steps
+// that walk the grid or its lines without solving lines, which the work
+// does not count. True once the deadline has passed (or the work was
+// interrupted otherwise).
+bool Search::DeadlinePassed() {
+  if (!Interrupted() && Deadline && Clock::now() >= *Deadline) InterruptedBy = Interruption::Deadline;
   return Interrupted();
 }
 

@@ -79,7 +79,12 @@ int32_t LineProber::NextLineToProbe() {
   double bestCount = static_cast<double>(LineProbeLimit) + 1;
   for (int32_t line = 0; line < Owner.LineCount(); ++line) {
     double& count = PlacementCounts[ToSize(line)];
-    if (count == StaleCount) count = CanCountPlacements(line) ? CountPlacements(line) : ProbedCount;
+    if (count == StaleCount) {
+      // Counting every line of a large picture takes a while: the clock
+      // is read before each.
+      if (Owner.DeadlinePassed()) return -1;
+      count = CanCountPlacements(line) ? CountPlacements(line) : ProbedCount;
+    }
     // One placement: the line is complete.
     if (count > 1 && count < bestCount) {
       best = line;

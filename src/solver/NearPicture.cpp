@@ -13,9 +13,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <numeric>
-#include <set>
+#include <optional>
 #include <tuple>
 
 #include "solver/SearchState.h"
@@ -57,17 +56,22 @@ constexpr std::array<int32_t, 4> WindowSides{12, 24, 48, 96};
 
 bool Within(int32_t x, int32_t y, int32_t width, int32_t height) { return x >= 0 && y >= 0 && x < width && y < height; }
 
-// The open cells reached from `start` through their 8 neighbours, each
-// labelled `id`.
-Region GrowRegion(std::span<const CellState> cells, int32_t width, int32_t height, int32_t start, int32_t id,
-                  std::vector<int32_t>& label) {
-  Region region;
-  std::vector<int32_t> stack{start};
+// Labels the open cells reached from `start` through their 8 neighbours
+// `id`; returns how many there are, or nothing when `search` passed its
+// deadline on the way (a photo's open cells can make one region of
+// millions).
+std::optional<std::size_t> LabelRegion(Search& search, int32_t start, int32_t id, std::vector<int32_t>& label,
+                                       std::vector<int32_t>& stack) {
+  const std::span<const CellState> cells = search.Cells;
+  const int32_t width = search.Width;
+  const int32_t height = search.Height;
+  std::size_t size = 0;
+  stack.assign(1, start);
   label[ToSize(start)] = id;
   while (!stack.empty()) {
     const int32_t cell = stack.back();
     stack.pop_back();
-    region.push_back(cell);
+    if (++size % ToSize(CellsBetweenClockLooks) == 0 && search.DeadlinePassed()) return std::nullopt;
     const int32_t x = cell % width;
     const int32_t y = cell / width;
     for (int32_t dy = -1; dy <= 1; ++dy) {
@@ -80,8 +84,7 @@ Region GrowRegion(std::span<const CellState> cells, int32_t width, int32_t heigh
       }
     }
   }
-  std::sort(region.begin(), region.end());
-  return region;
+  return size;
 }
 
 void SortBySize(std::vector<Region>& regions) {
@@ -89,15 +92,28 @@ void SortBySize(std::vector<Region>& regions) {
                    [](const Region& a, const Region& b) { return a.size() < b.size(); });
 }
 
-// The open cells in regions connected through their 8 neighbours, the
-// smallest first.
-std::vector<Region> OpenRegions(std::span<const CellState> cells, int32_t width, int32_t height) {
+// The open cells in regions connected through their 8 neighbours, each in
+// reading order, the smallest first; a region's number is the order of its
+// first cell. Empty when `search` passed its deadline on the way (two
+// passes over the grid: labelling, then each cell into its region in
+// reading order, which needs no sort).
+std::vector<Region> OpenRegions(Search& search) {
+  const std::span<const CellState> cells = search.Cells;
   std::vector<int32_t> label(cells.size(), -1);
-  std::vector<Region> regions;
+  std::vector<std::size_t> sizes;
+  std::vector<int32_t> stack;
   for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i % ToSize(CellsBetweenClockLooks) == 0 && search.DeadlinePassed()) return {};
     if (cells[i] != CellState::Unknown || label[i] >= 0) continue;
-    const auto id = static_cast<int32_t>(regions.size());
-    regions.push_back(GrowRegion(cells, width, height, static_cast<int32_t>(i), id, label));
+    const auto id = static_cast<int32_t>(sizes.size());
+    const std::optional<std::size_t> size = LabelRegion(search, static_cast<int32_t>(i), id, label, stack);
+    if (!size) return {};
+    sizes.push_back(*size);
+  }
+  std::vector<Region> regions(sizes.size());
+  for (std::size_t r = 0; r < regions.size(); ++r) regions[r].reserve(sizes[r]);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (label[i] >= 0) regions[ToSize(label[i])].push_back(static_cast<int32_t>(i));
   }
   SortBySize(regions);
   return regions;
@@ -184,62 +200,40 @@ bool Search::FindSolutionNearFirst() {
 
 // A solution other than First that changes one small region of the open
 // cells only, then one window of them, the smallest windows first, then
-// one group of regions sharing lines; until `workEnd`.
+// one group of regions sharing lines; until `workEnd`. Every open cell is
+// held to First, and each region or window opened in turn; the cells are
+// left as they were.
 bool Search::LookNearFirst(std::size_t workEnd) {
-  InRegion.assign(Cells.size(), 0);
-  const std::vector<Region> regions = OpenRegions(Cells, Width, Height);
+  const std::vector<Region> regions = OpenRegions(*this);
   std::vector<int32_t> openCells;
   std::vector<Region> smallRegions;
   for (const Region& region : regions) {
     openCells.insert(openCells.end(), region.begin(), region.end());
     if (region.size() <= LargestWholeRegion) smallRegions.push_back(region);
   }
-  bool found = TryRegions(smallRegions, openCells, workEnd);
+  const std::size_t mark = Trail.size();
+  for (const int32_t cell : openCells) Assign(cell, StateOfBit(First[ToSize(cell)]));
+  Dirty.Clear();
+  const std::size_t heldMark = Trail.size();
+  bool found = TryRegions(smallRegions, heldMark, workEnd);
   for (const int32_t side : WindowSides) {
-    if (found || Work >= workEnd || Interrupted()) break;
-    found = TryWindows(openCells, side, workEnd);
+    if (found || Work >= workEnd || DeadlinePassed()) break;
+    found = TryWindows(openCells, side, heldMark, workEnd);
   }
-  if (found || regions.size() < 2) return found;
-  return TryRegions(RegionsJoinedByLines(regions, Width, Height), openCells, workEnd);
+  if (!found && regions.size() >= 2 && !DeadlinePassed()) {
+    found = TryRegions(RegionsJoinedByLines(regions, Width, Height), heldMark, workEnd);
+  }
+  UndoTo(mark);
+  return found;
 }
 
-bool Search::TryRegions(const std::vector<Region>& regions, std::span<const int32_t> openCells, std::size_t workEnd) {
+// Each region opened in turn, the others held to First (TryWindow).
+bool Search::TryRegions(const std::vector<std::vector<int32_t>>& regions, std::size_t heldMark, std::size_t workEnd) {
   for (const Region& region : regions) {
-    if (Work >= workEnd || Interrupted()) return false;
-    if (TryRegion(region, openCells, workEnd)) return true;
+    if (Work >= workEnd || DeadlinePassed()) return false;
+    if (TryWindow(region, heldMark, workEnd)) return true;
   }
   return false;
-}
-
-// Every open cell outside `region` set as in First. The lines without a
-// cell of the region then hold First's values only, which satisfy them:
-// only the region's lines need line logic.
-void Search::HoldOutside(std::span<const int32_t> region, std::span<const int32_t> openCells) {
-  for (const int32_t cell : region) InRegion[ToSize(cell)] = 1;
-  for (const int32_t cell : openCells) {
-    if (InRegion[ToSize(cell)] == 0 && Cell(cell) == CellState::Unknown) Assign(cell, StateOfBit(First[ToSize(cell)]));
-  }
-  for (const int32_t cell : region) InRegion[ToSize(cell)] = 0;
-  Dirty.Clear();
-  for (const int32_t cell : region) {
-    Dirty.Push(RowLine(cell));
-    Dirty.Push(ColumnLine(cell));
-  }
-}
-
-// A solution that differs from First inside `region` and nowhere else:
-// each cell of the region in turn gets its other value and a small search
-// looks for a solution so; a cell whose other value has none keeps First's
-// value for the cells after it. True when one is found (in Found, checked
-// against every clue); the state is left as it was.
-bool Search::TryRegion(std::span<const int32_t> region, std::span<const int32_t> openCells, std::size_t workEnd) {
-  const std::size_t mark = Trail.size();
-  HoldOutside(region, openCells);
-  const bool found = SearchOpenedCells(region, workEnd);
-  Dirty.Clear();
-  UndoTo(mark);
-  Done = false;
-  return found;
 }
 
 // A solution that differs from First among the `opened` cells and nowhere
@@ -262,53 +256,81 @@ bool Search::SearchOpenedCells(std::span<const int32_t> opened, std::size_t work
   return false;
 }
 
-// Windows of `side` × `side` cells, overlapping by half a side: every open
-// cell is held to First, and each window's open cells are opened in turn
-// and searched (a region too large to search whole mostly hides a change
-// of a few cells). True when a solution other than First is found.
-bool Search::TryWindows(std::span<const int32_t> openCells, int32_t side, std::size_t workEnd) {
-  const int32_t half = side / 2;
-  const int32_t tilesAcross = (Width + half - 1) / half;
-  // The open cells by tile of half a side, and the windows (by their top
-  // left tile) that hold any.
-  std::map<int32_t, Region> tiles;
-  std::set<int32_t> windows;
-  for (const int32_t cell : openCells) {
-    const int32_t tx = cell % Width / half;
-    const int32_t ty = cell / Width / half;
-    tiles[ty * tilesAcross + tx].push_back(cell);
-    for (const int32_t wy : {ty - 1, ty}) {
-      for (const int32_t wx : {tx - 1, tx}) {
-        if (wx >= 0 && wy >= 0) windows.insert(wy * tilesAcross + wx);
-      }
-    }
-  }
-  const std::size_t mark = Trail.size();
-  for (const int32_t cell : openCells) Assign(cell, StateOfBit(First[ToSize(cell)]));
-  Dirty.Clear();
-  const std::size_t heldMark = Trail.size();
-  bool found = false;
-  Region window;
-  for (const int32_t corner : windows) {
-    if (Work >= workEnd || Interrupted()) break;
-    window.clear();
-    const int32_t wx = corner % tilesAcross;
-    const int32_t wy = corner / tilesAcross;
-    for (const int32_t tx : {wx, wx + 1}) {
-      if (tx == tilesAcross) continue;
-      for (const int32_t ty : {wy, wy + 1}) {
-        const auto cells = tiles.find(ty * tilesAcross + tx);
-        if (cells != tiles.end()) window.insert(window.end(), cells->second.begin(), cells->second.end());
-      }
-    }
-    found = !window.empty() && TryWindow(window, heldMark, workEnd);
-    if (found) break;
-  }
-  UndoTo(mark);
-  return found;
+namespace {
+
+// The open cells by tile of `half` × `half` cells, each tile's in the order
+// of `openCells`: tile t's cells are Cells[Starts[t]] up to
+// Cells[Starts[t + 1]]. Built by counting, in two passes, as a photo leaves
+// millions of open cells.
+struct Tiles {
+  int32_t Across = 0;
+  int32_t Down = 0;
+  std::vector<std::size_t> Starts;
+  std::vector<int32_t> Cells;
+};
+
+Tiles TilesOf(std::span<const int32_t> openCells, int32_t width, int32_t height, int32_t half) {
+  Tiles tiles;
+  tiles.Across = (width + half - 1) / half;
+  tiles.Down = (height + half - 1) / half;
+  const auto tileOf = [&](int32_t cell) { return ToSize(cell / width / half * tiles.Across + cell % width / half); };
+  tiles.Starts.assign(ToSize(tiles.Across) * ToSize(tiles.Down) + 1, 0);
+  for (const int32_t cell : openCells) ++tiles.Starts[tileOf(cell) + 1];
+  for (std::size_t t = 1; t < tiles.Starts.size(); ++t) tiles.Starts[t] += tiles.Starts[t - 1];
+  std::vector<std::size_t> next(tiles.Starts.begin(), tiles.Starts.end() - 1);
+  tiles.Cells.resize(openCells.size());
+  for (const int32_t cell : openCells) tiles.Cells[next[tileOf(cell)]++] = cell;
+  return tiles;
 }
 
-// One window: its cells opened, searched, and set back to First.
+bool TileHasCells(const Tiles& tiles, int32_t tx, int32_t ty) {
+  if (tx >= tiles.Across || ty >= tiles.Down) return false;
+  const std::size_t t = ToSize(ty) * ToSize(tiles.Across) + ToSize(tx);
+  return tiles.Starts[t + 1] > tiles.Starts[t];
+}
+
+// The open cells of the window whose top left tile is (wx, wy): its four
+// tiles', column of tiles by column.
+void GatherWindow(const Tiles& tiles, int32_t wx, int32_t wy, Region& window) {
+  window.clear();
+  for (const int32_t tx : {wx, wx + 1}) {
+    for (const int32_t ty : {wy, wy + 1}) {
+      if (tx >= tiles.Across || ty >= tiles.Down) continue;
+      const std::size_t t = ToSize(ty) * ToSize(tiles.Across) + ToSize(tx);
+      window.insert(window.end(), tiles.Cells.begin() + static_cast<std::ptrdiff_t>(tiles.Starts[t]),
+                    tiles.Cells.begin() + static_cast<std::ptrdiff_t>(tiles.Starts[t + 1]));
+    }
+  }
+}
+
+}  // namespace
+
+// Windows of `side` × `side` cells, overlapping by half a side, in reading
+// order of their top left corner: each window's open cells are opened in
+// turn and searched, every other open cell held to First (a region too
+// large to search whole mostly hides a change of a few cells). True when a
+// solution other than First is found.
+bool Search::TryWindows(std::span<const int32_t> openCells, int32_t side, std::size_t heldMark, std::size_t workEnd) {
+  const Tiles tiles = TilesOf(openCells, Width, Height, side / 2);
+  Region window;
+  for (int32_t wy = 0; wy < tiles.Down; ++wy) {
+    for (int32_t wx = 0; wx < tiles.Across; ++wx) {
+      if (!TileHasCells(tiles, wx, wy) && !TileHasCells(tiles, wx + 1, wy) && !TileHasCells(tiles, wx, wy + 1) &&
+          !TileHasCells(tiles, wx + 1, wy + 1)) {
+        continue;
+      }
+      if (Work >= workEnd || DeadlinePassed()) return false;
+      GatherWindow(tiles, wx, wy, window);
+      if (TryWindow(window, heldMark, workEnd)) return true;
+    }
+  }
+  return false;
+}
+
+// One window or region: its cells opened, searched, and set back to
+// First; every other open cell is held to First (from `heldMark` down the
+// trail). The lines without an opened cell hold First's values only, which
+// satisfy them: only the opened cells' lines need line logic.
 bool Search::TryWindow(std::span<const int32_t> window, std::size_t heldMark, std::size_t workEnd) {
   for (const int32_t cell : window) OpenForAWhile(cell);
   const bool found = SearchOpenedCells(window, workEnd);

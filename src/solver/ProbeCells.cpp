@@ -98,6 +98,7 @@ int32_t Search::NextFrontierCell() {
 bool Search::ProbeEveryCellFrontierFirst(int32_t depth) {
   for (std::vector<int32_t>& queue : Frontier) queue.clear();
   for (int32_t cell = Width * Height - 1; cell >= 0; --cell) {
+    if (cell % CellsBetweenClockLooks == 0 && DeadlinePassed()) return false;
     if (Cell(cell) == CellState::Unknown) QueueByKnownNeighbours(cell);
   }
   ++Stamp;

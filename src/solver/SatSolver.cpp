@@ -8,9 +8,12 @@
 #include <cadical.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "core/Checked.h"
@@ -46,13 +49,22 @@ struct RunBand {
   int FirstVariable;
 };
 
+// Whether the SAT solver must stop: its deadline has passed, or its
+// caller has raised the stop flag (SatOptions::Stop).
+bool MustStop(std::optional<Clock::time_point> deadline, const std::atomic<bool>* stop) {
+  if (stop != nullptr && stop->load(std::memory_order_relaxed)) return true;
+  return deadline && Clock::now() >= *deadline;
+}
+
 class DeadlineTerminator : public CaDiCaL::Terminator {
  public:
-  explicit DeadlineTerminator(std::optional<Clock::time_point> deadline) : Deadline(deadline) {}
-  bool terminate() override { return Deadline && Clock::now() >= *Deadline; }
+  DeadlineTerminator(std::optional<Clock::time_point> deadline, const std::atomic<bool>* stop)
+      : Deadline(deadline), Stop(stop) {}
+  bool terminate() override { return MustStop(Deadline, Stop); }
 
  private:
   std::optional<Clock::time_point> Deadline;
+  const std::atomic<bool>* Stop;
 };
 
 // The bands of `runs` in a line of `length` cells: run j can start no
@@ -312,15 +324,14 @@ void LineEncoder::EncodeLine(std::span<const int32_t> runs, LinePlace place) {
   for (int32_t position = 0; position < place.Length; ++position) EncodeCell(bands, place, position);
 }
 
-bool DeadlinePassed(std::optional<Clock::time_point> deadline) { return deadline && Clock::now() >= *deadline; }
-
 // Encodes every line (only counts, without a solver), looking at the clock
-// before each line: Complete is false when the deadline came first.
+// and the stop flag before each line: Complete is false when the deadline
+// or the stop came first.
 SatEncodingSize EncodePuzzle(CaDiCaL::Solver* sat, const PuzzleClues& clues, std::span<const CellState> known,
-                             std::optional<Clock::time_point> deadline) {
+                             std::optional<Clock::time_point> deadline, const std::atomic<bool>* stop) {
   LineEncoder encoder(sat, clues.Width * clues.Height, known);
   for (int32_t line = 0; line < clues.Height + clues.Width; ++line) {
-    if (DeadlinePassed(deadline)) return {encoder.Size().Clauses, encoder.Size().Variables, false};
+    if (MustStop(deadline, stop)) return {encoder.Size().Clauses, encoder.Size().Variables, false};
     if (line < clues.Height) {
       encoder.EncodeLine(clues.Rows[ToSize(line)], {line * clues.Width, 1, clues.Width});
     } else {
@@ -374,13 +385,13 @@ bool HasCellsAndFewerVariablesThan(const PuzzleClues& clues, int64_t maxVariable
 }  // namespace
 
 bool SatSolverCanTake(const PuzzleClues& clues) {
-  constexpr int64_t maxVariables = std::min(SatMaxVariables, SatMaxEncodingBytes / SatBytesPerVariableAllTold);
-  return HasCellsAndFewerVariablesThan(clues, maxVariables);
+  const int64_t allowance = SatEncodingAllowance(int64_t{clues.Width} * clues.Height);
+  return HasCellsAndFewerVariablesThan(clues, std::min(SatMaxVariables, allowance / SatBytesPerVariableAllTold));
 }
 
 SatEncodingSize SatEncodingSizeOf(const PuzzleClues& clues, const SatOptions& options) {
   if (!HasCellsAndFewerVariablesThan(clues, SatMaxVariables)) return {0, 0, false};
-  return EncodePuzzle(nullptr, clues, KnownOf(clues, options), options.Deadline);
+  return EncodePuzzle(nullptr, clues, KnownOf(clues, options), options.Deadline, options.Stop);
 }
 
 // The two solves: a first solution (unless known) and another one.
@@ -417,25 +428,42 @@ std::unique_ptr<CaDiCaL::Solver> NewQuietSolver() {
   return sat;
 }
 
+// Encodes the puzzle into `sat` and asks it for the solutions, within the
+// deadline.
+void SolveEncoded(CaDiCaL::Solver& sat, const PuzzleClues& clues, const SatOptions& options, SatResult& result) {
+  const int32_t cellCount = clues.Width * clues.Height;
+  const std::span<const CellState> known = KnownOf(clues, options);
+  if (!EncodePuzzle(&sat, clues, known, options.Deadline, options.Stop).Complete) return;
+  AddKnownCells(sat, known);
+  if (MustStop(options.Deadline, options.Stop)) return;
+  const bool solutionKnown = options.KnownSolution.size() == ToSize(cellCount);
+  if (solutionKnown) result.First.assign(options.KnownSolution.begin(), options.KnownSolution.end());
+  DeadlineTerminator terminator(options.Deadline, options.Stop);
+  sat.connect_terminator(&terminator);
+  Solve(sat, cellCount, solutionKnown, result);
+  sat.disconnect_terminator();
+}
+
+// Deletes the solver on a thread of its own, detached; here when no thread
+// can be started (the WebAssembly build has none).
+void FreeInBackground(std::unique_ptr<CaDiCaL::Solver> solver) {
+  try {
+    std::thread([doomed = std::move(solver)]() mutable { doomed.reset(); }).detach();
+  } catch (const std::system_error&) {
+    // The thread's callable, and the solver with it, is gone already.
+  }
+}
+
 }  // namespace
 
 SatResult DecideBySat(const PuzzleClues& clues, const SatOptions& options) {
   SatResult result;
   const int32_t cellCount = clues.Width * clues.Height;
   const SatEncodingSize size = SatEncodingSizeOf(clues, options);
-  if (!size.Complete || SatEncodingBytes(size) > SatMaxEncodingBytes) return result;
-  const std::unique_ptr<CaDiCaL::Solver> solver = NewQuietSolver();
-  CaDiCaL::Solver& sat = *solver;
-  const std::span<const CellState> known = KnownOf(clues, options);
-  if (!EncodePuzzle(&sat, clues, known, options.Deadline).Complete) return result;
-  AddKnownCells(sat, known);
-  if (DeadlinePassed(options.Deadline)) return result;
-  const bool solutionKnown = options.KnownSolution.size() == ToSize(cellCount);
-  if (solutionKnown) result.First.assign(options.KnownSolution.begin(), options.KnownSolution.end());
-  DeadlineTerminator terminator(options.Deadline);
-  sat.connect_terminator(&terminator);
-  Solve(sat, cellCount, solutionKnown, result);
-  sat.disconnect_terminator();
+  if (!size.Complete || SatEncodingBytes(size) > SatEncodingAllowance(cellCount)) return result;
+  std::unique_ptr<CaDiCaL::Solver> solver = NewQuietSolver();
+  SolveEncoded(*solver, clues, options, result);
+  if (options.FreeInBackground) FreeInBackground(std::move(solver));
   return result;
 }
 

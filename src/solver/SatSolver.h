@@ -8,6 +8,7 @@
 // puzzles with many solutions and large open areas on which that search
 // walks for minutes. A pure library: it never ends the process.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,15 @@ struct SatOptions {
   // A solution already found (Width × Height; empty for none): the SAT
   // solver then only looks for another one.
   std::span<const Cell> KnownSolution;
+  // The SAT solver's memory is given back on a thread of its own after
+  // the answer, when one can be started (otherwise before DecideBySat
+  // returns): freeing the clauses of a large encoding, millions of small
+  // blocks, takes up to a second or more, which the caller need not wait
+  // for.
+  bool FreeInBackground = false;
+  // When given: the SAT solver gives up, undecided, once this is true (set
+  // by another thread: the search it races has decided first).
+  const std::atomic<bool>* Stop = nullptr;
 };
 
 struct SatResult {
@@ -75,14 +85,29 @@ inline constexpr int64_t SatEncodingBytes(const SatEncodingSize& size) {
 // stays bounded.
 inline constexpr int64_t SatMaxEncodingBytes = int64_t{256} << 20;
 
-// The memory of an encoding all told, a variable with its share of the
-// clauses: about 380 bytes (800 MB for the 2.1 million variables and 5.2
-// million clauses of that random 200 x 200 clue file).
-inline constexpr int64_t SatBytesPerVariableAllTold = 380;
+// Below SatMaxEncodingBytes, the encoding of a puzzle may take
+// SatBaseEncodingBytes and SatEncodingBytesPerCell for each of its cells
+// (SatEncodingAllowance): the solver's memory, the SAT solver's included,
+// stays within 80 MiB and 200 bytes a cell (docs/velmora-check.md). A
+// random 100 x 100 clue file half filled would take 120 to 160 MB in
+// CaDiCaL, some 14 KB a cell; it is left to the search.
+inline constexpr int64_t SatBaseEncodingBytes = int64_t{64} << 20;
+inline constexpr int64_t SatEncodingBytesPerCell = 150;
+inline constexpr int64_t SatEncodingAllowance(int64_t cellCount) {
+  const int64_t share = SatBaseEncodingBytes + SatEncodingBytesPerCell * cellCount;
+  return share < SatMaxEncodingBytes ? share : SatMaxEncodingBytes;
+}
+
+// The memory of an encoding all told, by the bound of its variables from
+// the clues alone (SatSolverCanTake), a variable with its share of the
+// clauses and of what CaDiCaL learns: measured at 700 to 790 bytes on
+// random 60 x 60 and 70 x 70 clue files half filled (peak resident memory
+// over 10 s, less the program's own), and taken as 1000.
+inline constexpr int64_t SatBytesPerVariableAllTold = 1000;
 
 // Whether DecideBySat can take `clues`: the SAT solver is built in and the
 // encoding, bounded from the clues alone (no cell known yet), stays within
-// SatMaxVariables and SatMaxEncodingBytes. The search hands over only such
+// SatMaxVariables and SatEncodingAllowance. The search hands over only such
 // a puzzle; a larger one it keeps to its deadline, rather than stopping for
 // a hand-over that would then refuse it.
 bool SatSolverCanTake(const PuzzleClues& clues);

@@ -7,12 +7,15 @@
 // Assign and UndoTo (and for a while OpenForAWhile and SetBack).
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,9 +24,32 @@
 #include "solver/LineMemo.h"
 #include "solver/LineQueue.h"
 #include "solver/LineSolver.h"
+#include "solver/SatSolver.h"
 #include "solver/Solver.h"
 
 namespace puzzle_search {
+
+// The SAT solver racing the search on a thread of its own
+// (SolveOptions::RaceSat, SatHandover.cpp): what it starts from, its
+// answer, and the flags between the two threads.
+struct SatRace {
+  SatRace() = default;
+  SatRace(const SatRace&) = delete;
+  SatRace& operator=(const SatRace&) = delete;
+  // The thread is stopped and waited for, whatever ended the search (an
+  // exception too).
+  ~SatRace() {
+    Stop.store(true);
+    if (Thread.joinable()) Thread.join();
+  }
+
+  std::vector<CellState> Known;       // the cells settled at the root
+  std::vector<::Cell> KnownSolution;  // a solution the search had found, if any
+  SatResult Result;                   // the SAT solver's, once it is done
+  std::atomic<bool> Answered{false};  // Result holds a verdict
+  std::atomic<bool> Stop{false};      // the search has decided, or ended
+  std::thread Thread;
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -32,6 +58,11 @@ inline constexpr std::size_t NoBudget = std::numeric_limits<std::size_t>::max();
 
 // Work units (see LineSolver::LastWork) between two looks at the clock.
 inline constexpr std::size_t ClockInterval = std::size_t{1} << 16;
+
+// Cells a pass over the grid handles between two looks at the clock, in
+// the steps that walk the grid without solving lines (which the work does
+// not count): a pass over millions of cells takes tenths of a second.
+inline constexpr int32_t CellsBetweenClockLooks = int32_t{1} << 16;
 
 // When the search stops on finding a solution.
 enum class Goal {
@@ -183,6 +214,7 @@ struct Search {
   // Line logic (LineLogic.cpp).
   void PrepareCells();
   bool ClockExpired();
+  bool DeadlinePassed();
   bool Propagate();
   bool SolveLine(int32_t line);
   bool SolveLineAfresh(int32_t line, LineCells cells, LineMemo* entry, const LineMasks& masks);
@@ -230,20 +262,23 @@ struct Search {
   void SortOutEitherCells(SolveResult& result);
   SolveResult ResultOf(Verdict verdict) const;
 
-  // The hand-over to the SAT solver (SatHandover.cpp).
+  // The hand-over to the SAT solver, or the race with it (SatHandover.cpp).
+  void PrepareRace();
+  void NoteRootCells(std::size_t mark);
+  bool StartRace();
+  bool SatAnswered() const { return Race != nullptr && Race->Answered.load(std::memory_order_acquire); }
   Verdict FinishWithSat(Verdict verdict);
+  Verdict FinishRace(Verdict verdict);
+  Verdict TakeSatResult(const SatResult& sat);
 
   // A second solution near the known one (NearPicture.cpp).
   bool TakeKnownSolution();
   bool FindSolutionNearFirst();
   bool LookNearFirst(std::size_t workEnd);
-  bool TryRegions(const std::vector<std::vector<int32_t>>& regions, std::span<const int32_t> openCells,
-                  std::size_t workEnd);
-  bool TryRegion(std::span<const int32_t> region, std::span<const int32_t> openCells, std::size_t workEnd);
+  bool TryRegions(const std::vector<std::vector<int32_t>>& regions, std::size_t heldMark, std::size_t workEnd);
   bool SearchOpenedCells(std::span<const int32_t> opened, std::size_t workEnd);
-  bool TryWindows(std::span<const int32_t> openCells, int32_t side, std::size_t workEnd);
+  bool TryWindows(std::span<const int32_t> openCells, int32_t side, std::size_t heldMark, std::size_t workEnd);
   bool TryWindow(std::span<const int32_t> window, std::size_t heldMark, std::size_t workEnd);
-  void HoldOutside(std::span<const int32_t> region, std::span<const int32_t> openCells);
   bool IsOtherSolution(const std::vector<::Cell>& solution) const;
   Verdict ReportNearSolution();
 
@@ -314,6 +349,11 @@ struct Search {
   std::vector<Frame> Frames;
   NodeProbing ProbeInSearch = NodeProbing::AtEveryNode;  // set by SearchWithin for one search
 
+  // The race with the SAT solver (SatHandover.cpp): the cells settled at
+  // the root when the search began, and the race once started.
+  std::vector<CellState> RootCells;
+  std::unique_ptr<SatRace> Race;
+
   // The verdict and its report (Verdict.cpp; SatDecided, SatHandover.cpp).
   bool LineLogicAlone = false;
   bool SatDecided = false;
@@ -330,10 +370,8 @@ struct Search {
   std::vector<int32_t> Pending;
 
   // Looking near the known solution (NearPicture.cpp): whether First is
-  // the known solution, and by cell, 1 while the cell belongs to the
-  // region tried.
+  // the known solution.
   bool FirstIsKnown = false;
-  std::vector<uint8_t> InRegion;
 };
 
 }  // namespace puzzle_search

@@ -58,6 +58,20 @@ struct SolveOptions {
   // when it does not satisfy the clues; the verdict is the same with it
   // or without it.
   std::span<const Cell> KnownSolution;
+  // The SAT solver's memory is given back on a thread of its own once it
+  // has answered (SatOptions::FreeInBackground): freeing a large encoding
+  // takes up to a second or more, which the verdict need not wait for.
+  bool FreeSatInBackground = false;
+  // Where the search would hand over to the SAT solver (SatHandoverWork),
+  // the SAT solver starts on a second thread from what was settled at the
+  // root, and the search goes on: the first verdict wins and the other
+  // side is stopped. Off, everything runs on the caller's thread; where no
+  // thread can be started (the WebAssembly build) the search hands over as
+  // when off. Turned on only where a core is free for it: velmora-check
+  // does so when it checks one file at a time. The verdict is the same
+  // either way; for a puzzle the race decides, the counts and the second
+  // solution are those of the side that won.
+  bool RaceSat = false;
 };
 
 enum class Verdict {

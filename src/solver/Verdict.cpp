@@ -34,6 +34,7 @@ Verdict Search::DecideVerdict() {
   // From here on the same lines come back in the same states: remember
   // short lines' results.
   if (std::min(Width, Height) <= static_cast<int32_t>(LineMemoTable::LongestLine)) Memo.Enable(Width * Height);
+  if (DeadlinePassed()) return Verdict::Undecided;
   // A known solution: another one is looked for near it first, before
   // probing at the root, whose work a drawing's local alternative never
   // needs.
@@ -52,6 +53,7 @@ Verdict Search::DecideVerdict() {
   }
   SearchStartWork = Work;
   if (Interrupted()) return Verdict::Undecided;
+  PrepareRace();
   if (Found.empty()) {
     if (!rootConsistent) return Verdict::NoSolution;
     if (UnknownCount == 0) RecordSolution();
@@ -113,11 +115,21 @@ void Search::ListOpenCells() {
     Status[i] = EitherStatus::Open;
     Pending.push_back(static_cast<int32_t>(i));
   }
-  const auto otherCount = [&](int32_t cell) {
+  // A count is -1 (the value failed) up to the cell count: a stable
+  // counting sort, in two passes, as a photo leaves millions of open cells
+  // (sorting them by comparison took tenths of a second).
+  const auto key = [&](int32_t cell) {
     const std::size_t i = ToSize(cell);
-    return First[i] == ::Cell::Filled ? RootEmptyCount[i] : RootFilledCount[i];
+    return ToSize((First[i] == ::Cell::Filled ? RootEmptyCount[i] : RootFilledCount[i]) + 1);
   };
-  std::stable_sort(Pending.begin(), Pending.end(), [&](int32_t a, int32_t b) { return otherCount(a) < otherCount(b); });
+  std::size_t keys = 0;
+  for (const int32_t cell : Pending) keys = std::max(keys, key(cell) + 1);
+  std::vector<std::size_t> starts(keys + 1, 0);
+  for (const int32_t cell : Pending) ++starts[key(cell) + 1];
+  for (std::size_t k = 1; k <= keys; ++k) starts[k] += starts[k - 1];
+  std::vector<int32_t> sorted(Pending.size());
+  for (const int32_t cell : Pending) sorted[starts[key(cell)]++] = cell;
+  Pending.swap(sorted);
 }
 
 // A solution other than the first shows every cell in which it differs.
@@ -155,6 +167,7 @@ bool Search::FixCell(int32_t cell) {
   Assign(cell, StateOfBit(First[ToSize(cell)]));
   // Never a contradiction: the first solution fits every fixed cell.
   if (Propagate()) ProbeToFixpoint(0, mark, FirstRound::ChangedLines);
+  NoteRootCells(mark);
   if (!Found.empty()) NoteSolution(Found);
   Done = false;
   return !Interrupted();

@@ -295,3 +295,86 @@ TEST_F(SatSolverTest, AnEncodingPastTheMemoryBoundIsNeverBuilt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SatEncodingAllowanceTest, GrowsWithTheCellsUpToTheBound) {
+  EXPECT_EQ(SatEncodingAllowance(0), SatBaseEncodingBytes);
+  EXPECT_EQ(SatEncodingAllowance(10000), SatBaseEncodingBytes + 10000 * SatEncodingBytesPerCell);
+  EXPECT_EQ(SatEncodingAllowance(int64_t{1} << 26), SatMaxEncodingBytes);
+}
+
+TEST_F(SatSolverTest, AnEncodingPastItsShareOfTheCellsIsNotTaken) {
+  // Random grids half filled: 50 x 50 is taken; 100 x 100, whose encoding
+  // took 120 to 160 MB in CaDiCaL (well within SatMaxEncodingBytes), is
+  // past its share of 10000 cells and left to the search.
+  Rng rng(11u);
+  EXPECT_TRUE(SatSolverCanTake(CluesOf(50, 50, RandomPicture(rng, 50, 50))));
+  EXPECT_FALSE(SatSolverCanTake(CluesOf(100, 100, RandomPicture(rng, 100, 100))));
+}
+
+TEST_F(SatSolverTest, FreeingInTheBackgroundGivesTheSameAnswers) {
+  Rng rng(5u);
+  for (const auto& [width, height] : std::vector<std::pair<int32_t, int32_t>>{{4, 4}, {6, 5}, {9, 9}, {12, 10}}) {
+    const PuzzleClues clues = CluesOf(width, height, RandomPicture(rng, width, height));
+    const SatResult here = DecideBySat(clues);
+    SatOptions inBackground;
+    inBackground.FreeInBackground = true;
+    const SatResult freedApart = DecideBySat(clues, inBackground);
+    EXPECT_EQ(freedApart.Outcome, here.Outcome) << width << "x" << height;
+    EXPECT_EQ(freedApart.First, here.First) << width << "x" << height;
+    EXPECT_EQ(freedApart.Second, here.Second) << width << "x" << height;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The race at once: the SAT solver starts on its thread as soon as the
+// search begins, and the search goes on.
+SolveOptions RacingAtOnce() {
+  SolveOptions options = SatAtOnce();
+  options.RaceSat = true;
+  options.FreeSatInBackground = true;
+  return options;
+}
+
+TEST_F(SatSolverTest, RacingGivesTheSameVerdictsAndCells) {
+  // Random grids up to 12 x 12, and the small cases with known verdicts:
+  // whichever side wins, the verdict and the cells that go either way are
+  // those of the search alone; a solution reported satisfies the clues.
+  Rng rng(17u);
+  for (int round = 0; round < 60; ++round) {
+    const auto width = static_cast<int32_t>(2 + rng() % 11);
+    const auto height = static_cast<int32_t>(2 + rng() % 11);
+    const PuzzleClues clues = CluesOf(width, height, RandomPicture(rng, width, height));
+    SolveOptions alone;
+    alone.FindEitherCells = true;
+    const SolveResult expected = SolvePuzzle(clues, alone);
+    const SolveResult raced = SolvePuzzle(clues, RacingAtOnce());
+    const std::string what = std::to_string(width) + "x" + std::to_string(height) + " round " + std::to_string(round);
+    ASSERT_EQ(raced.Outcome, expected.Outcome) << what;
+    EXPECT_EQ(raced.CellStatus, expected.CellStatus) << what;
+    EXPECT_TRUE(SatisfiesClues(clues, raced.First)) << what;
+    if (raced.Outcome == Verdict::NotUnique) {
+      EXPECT_TRUE(SatisfiesClues(clues, raced.Second)) << what;
+      EXPECT_NE(raced.First, raced.Second) << what;
+    }
+  }
+  EXPECT_EQ(SolvePuzzle({2, 2, {{2}, {1}}, {{1}, {1}}}, RacingAtOnce()).Outcome, Verdict::NoSolution);
+  EXPECT_EQ(SolvePuzzle({2, 2, {{1}, {1}}, {{1}, {1}}}, RacingAtOnce()).Outcome, Verdict::NotUnique);
+}
+
+TEST_F(SatSolverTest, ARaceEndsAtTheDeadline) {
+  // A random 60 x 60 grid half filled, which neither side decides at once:
+  // with a deadline already past, undecided, and the SAT thread stopped
+  // (the solve returns, and the thread is joined before it does).
+  Rng rng(23u);
+  SolveOptions options = RacingAtOnce();
+  options.Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+  const SolveResult result = SolvePuzzle(CluesOf(60, 60, RandomPicture(rng, 60, 60)), options);
+  EXPECT_NE(result.Outcome, Verdict::NoSolution);
+}
+
+}  // namespace
