@@ -1,0 +1,65 @@
+#pragma once
+// The repair's own header: the picture being changed, its clues kept up to
+// date cell by cell, and the fairness checks of RepairCells' passes.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "repair/RepairCells.h"
+#include "solver/Clues.h"
+#include "solver/LineSolver.h"
+
+enum class Fairness { Fair, NotFair, Undecided };
+
+// How much of the time left one full solve may take: a candidate's share
+// (a tenth, so that one hard puzzle cannot use up the whole time), or a
+// long one (half) for a verdict the repair cannot go on without.
+enum class CheckLength { Share, Long };
+
+class RepairWork {
+ public:
+  RepairWork(const PictureCells& picture, const RepairOptions& options);
+
+  const PictureCells& Cells() const { return Picture; }
+  const RepairOptions& Options() const { return Opts; }
+  int64_t Checks() const { return CheckCount; }
+  bool Expired() const;
+
+  void Flip(int32_t cell);
+
+  // Whether `cell` may change (not locked).
+  bool Movable(int32_t cell) const;
+
+  // How much changing `cell` now would show, lower is less seen: its pixel's
+  // cost first when the picture has costs that differ, else its shape
+  // change (ChangeCost.h).
+  uint32_t Look(int32_t cell) const;
+
+  // How many cells line logic leaves open; with `cells`, which (ascending).
+  int32_t LineOpen(std::vector<int32_t>* cells);
+
+  // Whether the picture as it is now is fair. Line logic that leaves no
+  // cell open says fair at once; else, under the unique rule, the solver
+  // decides, with the picture as the known solution (a second solution near
+  // it shows in milliseconds). When it is not unique and `differing` is
+  // given, it receives the cells where two solutions differ.
+  Fairness Judge(std::vector<int32_t>* differing = nullptr, CheckLength length = CheckLength::Share);
+
+ private:
+  std::optional<std::chrono::steady_clock::time_point> CheckDeadline(CheckLength length) const;
+
+  const RepairOptions& Opts;
+  PictureCells Picture;
+  PuzzleClues Clues;
+  LineSolver LineLogic;
+  std::vector<Cell> ColumnCells;
+  std::vector<uint8_t> Marks;
+  bool CostsDiffer = false;
+  int64_t CheckCount = 0;
+};
+
+// The cells line logic leaves open on `clues`, from nothing known: how
+// many, and which in `open` when given (1 = open).
+int32_t CountLineOpenCells(const PuzzleClues& clues, LineSolver& solver, std::vector<uint8_t>* open);
