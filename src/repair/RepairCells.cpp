@@ -89,19 +89,36 @@ void OrderByWorkThenLook(std::vector<Scored>& scored) {
   });
 }
 
-// Each candidate scored by the cells line logic leaves open after it (about
-// a millisecond on 100 × 100), ordered by OrderByWorkThenLook. Empty when
-// the deadline came first.
-std::vector<Scored> ScoreCandidates(RepairWork& work, const std::vector<int32_t>& pool) {
+// Pictures up to this many cells score every candidate by line logic on
+// the whole picture (about 0.15 ms on 30 × 30); larger ones first by the
+// quick estimate (LineOpenNear, a tenth of the time on 64 × 64), and only
+// the best QuickFinalists of those on the whole picture.
+constexpr std::size_t WholeScoreCells = 2500;
+constexpr std::size_t QuickFinalists = 8;
+
+// Each candidate scored by the cells line logic leaves open after it,
+// ordered by OrderByWorkThenLook. Empty when the deadline came first.
+std::vector<Scored> ScoreCandidates(RepairWork& work, const std::vector<int32_t>& pool,
+                                    const std::vector<int32_t>& open) {
+  const bool quick = work.Cells().Values.size() > WholeScoreCells && pool.size() > QuickFinalists;
   std::vector<Scored> scored;
   for (const int32_t cell : pool) {
     if (work.Expired()) return {};
     const uint32_t look = work.Look(cell);
     work.Flip(cell);
-    scored.push_back({work.LineOpen(nullptr), look, cell});
+    scored.push_back({quick ? work.LineOpenNear(cell, open) : work.LineOpen(nullptr), look, cell});
     work.Flip(cell);
   }
-  if (!scored.empty()) OrderByWorkThenLook(scored);
+  if (scored.empty()) return scored;
+  OrderByWorkThenLook(scored);
+  if (!quick) return scored;
+  scored.resize(QuickFinalists);
+  for (Scored& finalist : scored) {
+    work.Flip(finalist.Cell);
+    finalist.Open = work.LineOpen(nullptr);
+    work.Flip(finalist.Cell);
+  }
+  OrderByWorkThenLook(scored);
   return scored;
 }
 
@@ -132,10 +149,10 @@ std::vector<Scored> NextChanges(RepairWork& work, const std::vector<int32_t>& di
                                 const std::vector<int32_t>& open, const std::vector<int32_t>& changed) {
   std::vector<Scored> scored;
   if (differing.empty()) {
-    scored = ScoreCandidates(work, RegionCandidates(work, open, changed));
+    scored = ScoreCandidates(work, RegionCandidates(work, open, changed), open);
     if (!scored.empty() && scored.front().Open < static_cast<int32_t>(open.size())) return scored;
   }
-  std::vector<Scored> more = ScoreCandidates(work, GreedyCandidates(work, differing, open, changed));
+  std::vector<Scored> more = ScoreCandidates(work, GreedyCandidates(work, differing, open, changed), open);
   scored.insert(scored.end(), more.begin(), more.end());
   if (!scored.empty()) OrderByWorkThenLook(scored);
   return scored;
@@ -279,17 +296,16 @@ bool MoveChange(RepairWork& work, std::vector<int32_t>& changed, std::size_t ind
 }
 
 // Pass 2b: every change that shows more than a cell near it would is moved
-// there when the picture stays fair, in the first half of the time left.
-// Returns false when the deadline cut it short.
-bool MoveChangesOutOfSight(RepairWork& work, std::vector<int32_t>& changed) {
+// there when the picture stays fair, in the first half of the time left
+// (the rest is pass 3's: fewer changes come before changes less seen).
+void MoveChangesOutOfSight(RepairWork& work, std::vector<int32_t>& changed) {
   const auto start = std::chrono::steady_clock::now();
   const auto& deadline = work.Options().Deadline;
   const auto halfway = deadline ? std::optional(start + (*deadline - start) / 2) : std::nullopt;
   for (std::size_t i = 0; i < changed.size(); ++i) {
-    if (halfway && std::chrono::steady_clock::now() >= *halfway) return false;
+    if (halfway && std::chrono::steady_clock::now() >= *halfway) return;
     MoveChange(work, changed, i);
   }
-  return true;
 }
 
 // n choose k, capped at `cap`.
@@ -427,7 +443,8 @@ RepairResult RepairCells(const PictureCells& picture, const RepairOptions& optio
   RepairOutcome failure = RepairOutcome::NotFound;
   if (!ChangeGreedily(work, first, differing, changed, failure)) return Finish(picture, failure, work.Checks());
   const auto greedyChanges = static_cast<int32_t>(changed.size());
-  bool complete = PruneChanges(work, changed) && MoveChangesOutOfSight(work, changed);
+  bool complete = PruneChanges(work, changed);
+  if (complete) MoveChangesOutOfSight(work, changed);
   int64_t checks = work.Checks();
   if (complete && changed.size() > 1) {
     RepairWork original(picture, options);

@@ -13,6 +13,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How many second solutions' patterns a repair keeps (see Patterns), and
+// the largest it keeps: a pattern is tried at every check, in time of its
+// size.
+constexpr std::size_t PatternLimit = 64;
+constexpr std::size_t LargestPattern = 256;
+
 // The least time a candidate's full solve gets (see CheckDeadline).
 constexpr std::chrono::milliseconds CheckTimeFloor{250};
 
@@ -74,24 +80,81 @@ int32_t RepairWork::LineOpen(std::vector<int32_t>* cells) {
   return count;
 }
 
+int32_t RepairWork::LineOpenNear(int32_t cell, const std::vector<int32_t>& open) {
+  Known.resize(Picture.Values.size());
+  for (std::size_t i = 0; i < Known.size(); ++i) {
+    Known[i] = Picture.Values[i] == Cell::Filled ? CellState::Filled : CellState::Empty;
+  }
+  for (const int32_t o : open) CheckedAt(Known, o) = CellState::Unknown;
+  const int32_t row = cell / Picture.Width, column = cell % Picture.Width;
+  for (int32_t x = 0; x < Picture.Width; ++x)
+    Known[ToSize(row) * ToSize(Picture.Width) + ToSize(x)] = CellState::Unknown;
+  for (int32_t y = 0; y < Picture.Height; ++y) {
+    Known[ToSize(y) * ToSize(Picture.Width) + ToSize(column)] = CellState::Unknown;
+  }
+  if (!RunLineLogic(Clues, Known, LineLogic)) return static_cast<int32_t>(Known.size());
+  return static_cast<int32_t>(std::count(Known.begin(), Known.end(), CellState::Unknown));
+}
+
 Fairness RepairWork::Judge(std::vector<int32_t>* differing, CheckLength length) {
   ++CheckCount;
   if (LineOpen(nullptr) == 0) return Fairness::Fair;
   if (Opts.Rule == FairnessRule::LineLogicAlone) return Fairness::NotFair;
   SolveOptions solveOptions;
   solveOptions.Deadline = CheckDeadline(length);
+  if (KnownPatternFits(differing)) return Fairness::NotFair;
   solveOptions.KnownSolution = Picture.Values;
   const SolveResult result = SolvePuzzle(Clues, solveOptions);
   if (result.Outcome == Verdict::Unique) return Fairness::Fair;
   if (result.Outcome != Verdict::NotUnique) return Fairness::Undecided;
-  if (differing) {
-    differing->clear();
-    const std::size_t count = std::min(result.First.size(), result.Second.size());
-    for (std::size_t i = 0; i < count; ++i) {
-      if (result.First[i] != result.Second[i]) differing->push_back(static_cast<int32_t>(i));
-    }
+  std::vector<int32_t> pattern;
+  const std::size_t count = std::min(result.First.size(), result.Second.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (result.First[i] != result.Second[i]) pattern.push_back(static_cast<int32_t>(i));
   }
+  if (differing) *differing = pattern;
+  NotePattern(std::move(pattern));
   return Fairness::NotFair;
+}
+
+// Whether row or column `index` of the picture has the runs of its clue.
+bool RepairWork::LineKeepsClue(bool row, int32_t index) {
+  if (row) return RunLengths(GridRow(Picture, index)) == Clues.Rows[ToSize(index)];
+  ColumnCells.resize(ToSize(Picture.Height));
+  for (int32_t y = 0; y < Picture.Height; ++y) {
+    ColumnCells[ToSize(y)] = Picture.Values[ToSize(y) * ToSize(Picture.Width) + ToSize(index)];
+  }
+  return RunLengths(ColumnCells) == Clues.Columns[ToSize(index)];
+}
+
+// Whether the picture with the cells of `pattern` changed is a second
+// solution of its clues: only the pattern's lines can differ.
+bool RepairWork::PatternFits(const std::vector<int32_t>& pattern) {
+  for (const int32_t cell : pattern) CheckedAt(Picture.Values, cell) = Flipped(Picture.Values[ToSize(cell)]);
+  bool fits = true;
+  for (const int32_t cell : pattern) {
+    if (!fits) break;
+    fits = LineKeepsClue(true, cell / Picture.Width) && LineKeepsClue(false, cell % Picture.Width);
+  }
+  for (const int32_t cell : pattern) Picture.Values[ToSize(cell)] = Flipped(Picture.Values[ToSize(cell)]);
+  return fits;
+}
+
+// A second solution from a pattern found before, most recent first: a
+// verdict of not unique without a solve.
+bool RepairWork::KnownPatternFits(std::vector<int32_t>* differing) {
+  for (auto pattern = Patterns.rbegin(); pattern != Patterns.rend(); ++pattern) {
+    if (!PatternFits(*pattern)) continue;
+    if (differing) *differing = *pattern;
+    return true;
+  }
+  return false;
+}
+
+void RepairWork::NotePattern(std::vector<int32_t> pattern) {
+  if (pattern.empty() || pattern.size() > LargestPattern) return;
+  if (Patterns.size() == PatternLimit) Patterns.erase(Patterns.begin());
+  Patterns.push_back(std::move(pattern));
 }
 
 // A candidate's share: a tenth of the time left, at least CheckTimeFloor,

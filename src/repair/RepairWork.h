@@ -40,6 +40,14 @@ class RepairWork {
   // How many cells line logic leaves open; with `cells`, which (ascending).
   int32_t LineOpen(std::vector<int32_t>* cells);
 
+  // A quick estimate of LineOpen after a change of `cell`: line logic from
+  // the picture's own values everywhere but at `open` (the cells open
+  // before the change) and along the cell's row and column, whose clues
+  // the change alters. Cells settled before stay settled, so it can count
+  // fewer than LineOpen; on a large picture it takes a fraction of its
+  // time, as nearly every line is known.
+  int32_t LineOpenNear(int32_t cell, const std::vector<int32_t>& open);
+
   // Whether the picture as it is now is fair. Line logic that leaves no
   // cell open says fair at once; else, under the unique rule, the solver
   // decides, with the picture as the known solution (a second solution near
@@ -49,6 +57,10 @@ class RepairWork {
 
  private:
   std::optional<std::chrono::steady_clock::time_point> CheckDeadline(CheckLength length) const;
+  bool LineKeepsClue(bool row, int32_t index);
+  bool PatternFits(const std::vector<int32_t>& pattern);
+  bool KnownPatternFits(std::vector<int32_t>* differing);
+  void NotePattern(std::vector<int32_t> pattern);
 
   const RepairOptions& Opts;
   PictureCells Picture;
@@ -56,7 +68,12 @@ class RepairWork {
   LineSolver LineLogic;
   std::vector<Cell> ColumnCells;
   std::vector<uint8_t> Marks;
+  std::vector<CellState> Known;
   bool CostsDiffer = false;
+  // The cells where a second solution differed from the picture, for each
+  // second solution the solver found (the most recent last): the same
+  // swap mostly fits again once the change that broke it is undone.
+  std::vector<std::vector<int32_t>> Patterns;
   int64_t CheckCount = 0;
 };
 
