@@ -5,6 +5,7 @@
 #include "repair/RepairCells.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "core/Checked.h"
@@ -158,6 +159,82 @@ std::vector<Scored> NextChanges(RepairWork& work, const std::vector<int32_t>& di
   return scored;
 }
 
+// A large picture works on this many regions of open cells at once, one
+// change each, and tries this many cells of each: the ambiguity of a
+// drawing is local, so a change settles its own region and leaves the
+// others as they were, and a round costs one whole line logic, not one per
+// region.
+constexpr std::size_t RegionsPerRound = 16;
+constexpr std::size_t CandidatesPerRegion = 24;
+
+// The best change of one region by the quick estimate, when it leaves
+// fewer cells open than `before`.
+std::optional<int32_t> BestInRegion(RepairWork& work, const std::vector<int32_t>& region,
+                                    const std::vector<int32_t>& open, const std::vector<int32_t>& changed,
+                                    int32_t before) {
+  std::vector<int32_t> cells = region;
+  const std::vector<int32_t> neighbours = NeighbourCells(work.Cells(), region);
+  cells.insert(cells.end(), neighbours.begin(), neighbours.end());
+  std::vector<int32_t> usable;
+  for (const int32_t cell : cells) {
+    if (work.Movable(cell) && !Contains(changed, cell)) usable.push_back(cell);
+  }
+  std::vector<Scored> scored;
+  for (const int32_t cell : SpreadSample(usable, CandidatesPerRegion)) {
+    const uint32_t look = work.Look(cell);
+    work.Flip(cell);
+    scored.push_back({work.LineOpenNear(cell, open), look, cell});
+    work.Flip(cell);
+  }
+  if (scored.empty()) return std::nullopt;
+  OrderByWorkThenLook(scored);
+  if (scored.front().Open >= before) return std::nullopt;
+  return scored.front().Cell;
+}
+
+// One round of a large picture's pass 1 without two solutions to go by: a
+// change in each of the smallest RegionsPerRound regions, kept together
+// when line logic on the whole picture then leaves fewer cells open than
+// `open`. Returns the changes made (none when the round did not help).
+std::vector<int32_t> ChangeRegions(RepairWork& work, const std::vector<int32_t>& open,
+                                   const std::vector<int32_t>& changed) {
+  const std::vector<std::vector<int32_t>> regions = OpenRegions(work.Cells(), open);
+  if (regions.size() < 2) return {};
+  const int32_t before = work.LineOpenNear(-1, open);
+  std::vector<int32_t> made;
+  for (std::size_t r = 0; r < regions.size() && r < RegionsPerRound && !work.Expired(); ++r) {
+    const std::optional<int32_t> cell = BestInRegion(work, regions[r], open, changed, before);
+    if (!cell) continue;
+    work.Flip(*cell);
+    made.push_back(*cell);
+  }
+  if (made.size() > 1 && work.LineOpen(nullptr) < static_cast<int32_t>(open.size())) return made;
+  for (const int32_t cell : made) work.Flip(cell);
+  return {};
+}
+
+// How fast pass 1 settles open cells: behind when, at the pace so far, the
+// open cells would take more than half the time left (judged after a
+// twentieth of the time, never without a deadline).
+class Pace {
+ public:
+  explicit Pace(const RepairWork& work) : Work(work), Start(std::chrono::steady_clock::now()) {}
+
+  bool Behind(int32_t open) {
+    if (FirstOpen < 0) FirstOpen = open;
+    const auto& deadline = Work.Options().Deadline;
+    if (!deadline || !Work.PastShare(1, 20)) return false;
+    const auto now = std::chrono::steady_clock::now();
+    const int32_t settled = std::max(1, FirstOpen - open);
+    return (now - Start) * open / settled > (*deadline - now) / 2;
+  }
+
+ private:
+  const RepairWork& Work;
+  std::chrono::steady_clock::time_point Start;
+  int32_t FirstOpen = -1;
+};
+
 // A verdict on the picture as it is now, asked again with half the time
 // left when the candidate's share ran out, while `longChecks` lasts.
 Fairness JudgeNow(RepairWork& work, std::vector<int32_t>& differing, int32_t& longChecks) {
@@ -194,6 +271,8 @@ bool ChangeGreedily(RepairWork& work, Fairness fairness, std::vector<int32_t> di
   const RepairOptions& options = work.Options();
   std::vector<int32_t> open;
   int32_t longChecks = LongChecksInGreedy;
+  Pace pace(work);
+  bool hurry = false;
   while (fairness != Fairness::Fair) {
     failure = RepairOutcome::TimedOut;
     if (work.Expired()) return false;
@@ -203,6 +282,18 @@ bool ChangeGreedily(RepairWork& work, Fairness fairness, std::vector<int32_t> di
     // goes on with the cells line logic leaves open.
     if (fairness == Fairness::Undecided || options.Rule == FairnessRule::LineLogicAlone) differing.clear();
     work.LineOpen(&open);
+    // Region by region when time grows short: a round makes many changes
+    // for the price of one, though not each the best one of the whole
+    // picture.
+    if (!hurry) hurry = pace.Behind(static_cast<int32_t>(open.size()));
+    if (differing.empty() && work.Cells().Values.size() > WholeScoreCells && hurry) {
+      const std::vector<int32_t> made = ChangeRegions(work, open, changed);
+      changed.insert(changed.end(), made.begin(), made.end());
+      if (!made.empty()) {
+        fairness = JudgeNow(work, differing, longChecks);
+        continue;
+      }
+    }
     const std::vector<Scored> scored = NextChanges(work, differing, open, changed);
     failure = work.Expired() ? RepairOutcome::TimedOut : OutOfCells(options);
     if (scored.empty()) return false;

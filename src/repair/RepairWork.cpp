@@ -44,9 +44,19 @@ int32_t CountLineOpenCells(const PuzzleClues& clues, LineSolver& solver, std::ve
 }
 
 RepairWork::RepairWork(const PictureCells& picture, const RepairOptions& options)
-    : Opts(options), Picture(picture), Clues(CluesFromCells(picture)), CostsDiffer(Differ(options.ChangeCost)) {}
+    : Opts(options),
+      Start(Clock::now()),
+      Picture(picture),
+      Clues(CluesFromCells(picture)),
+      CostsDiffer(Differ(options.ChangeCost)) {}
 
 bool RepairWork::Expired() const { return Opts.Deadline && Clock::now() >= *Opts.Deadline; }
+
+bool RepairWork::PastShare(int32_t part, int32_t whole) const {
+  if (!Opts.Deadline) return false;
+  const Clock::time_point now = Clock::now();
+  return (now - Start) * whole >= (*Opts.Deadline - Start) * part;
+}
 
 void RepairWork::Flip(int32_t cell) {
   Cell& value = CheckedAt(Picture.Values, cell);
@@ -86,6 +96,10 @@ int32_t RepairWork::LineOpenNear(int32_t cell, const std::vector<int32_t>& open)
     Known[i] = Picture.Values[i] == Cell::Filled ? CellState::Filled : CellState::Empty;
   }
   for (const int32_t o : open) CheckedAt(Known, o) = CellState::Unknown;
+  if (cell < 0)
+    return RunLineLogic(Clues, Known, LineLogic)
+               ? static_cast<int32_t>(std::count(Known.begin(), Known.end(), CellState::Unknown))
+               : static_cast<int32_t>(Known.size());
   const int32_t row = cell / Picture.Width, column = cell % Picture.Width;
   for (int32_t x = 0; x < Picture.Width; ++x)
     Known[ToSize(row) * ToSize(Picture.Width) + ToSize(x)] = CellState::Unknown;

@@ -26,6 +26,9 @@ class RepairWork {
   const RepairOptions& Options() const { return Opts; }
   int64_t Checks() const { return CheckCount; }
   bool Expired() const;
+  // Whether `part`/`whole` of the time from the start to the deadline has
+  // passed (never without a deadline).
+  bool PastShare(int32_t part, int32_t whole) const;
 
   void Flip(int32_t cell);
 
@@ -45,7 +48,8 @@ class RepairWork {
   // before the change) and along the cell's row and column, whose clues
   // the change alters. Cells settled before stay settled, so it can count
   // fewer than LineOpen; on a large picture it takes a fraction of its
-  // time, as nearly every line is known.
+  // time, as nearly every line is known. A `cell` of -1: no change, the
+  // estimate's own measure of the picture as it is.
   int32_t LineOpenNear(int32_t cell, const std::vector<int32_t>& open);
 
   // Whether the picture as it is now is fair. Line logic that leaves no
@@ -63,6 +67,7 @@ class RepairWork {
   void NotePattern(std::vector<int32_t> pattern);
 
   const RepairOptions& Opts;
+  std::chrono::steady_clock::time_point Start;
   PictureCells Picture;
   PuzzleClues Clues;
   LineSolver LineLogic;
