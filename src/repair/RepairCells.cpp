@@ -38,6 +38,41 @@ bool Contains(const std::vector<int32_t>& cells, int32_t cell) {
   return std::find(cells.begin(), cells.end(), cell) != cells.end();
 }
 
+// The room to spare a line of `cells` would have with `cell` changed (see
+// LineSlack), row and column together: a line with none left is settled by
+// line logic at once, and one with little nearly so, so a change that
+// takes room away is where a stuck area most likely comes loose.
+std::size_t SlackAfter(const PictureCells& grid, int32_t cell, std::vector<Cell>& line) {
+  const int32_t x = cell % grid.Width, y = cell / grid.Width;
+  std::size_t slack = 0;
+  for (const bool row : {true, false}) {
+    const int32_t length = row ? grid.Width : grid.Height;
+    line.resize(ToSize(length));
+    for (int32_t i = 0; i < length; ++i) {
+      const int32_t at = row ? y * grid.Width + i : i * grid.Width + x;
+      line[ToSize(i)] = at == cell ? Flipped(grid.Values[ToSize(at)]) : grid.Values[ToSize(at)];
+    }
+    slack += LineSlack(RunLengths(line), line.size()).value_or(line.size());
+  }
+  return slack;
+}
+
+// At most `limit` of `cells`: half those whose change leaves their lines the
+// least room (SlackAfter), half spread evenly over the rest.
+std::vector<int32_t> TightestAndSpread(const PictureCells& grid, const std::vector<int32_t>& cells, std::size_t limit) {
+  if (cells.size() <= limit) return cells;
+  std::vector<std::pair<std::size_t, int32_t>> bySlack;
+  std::vector<Cell> line;
+  for (const int32_t cell : cells) bySlack.emplace_back(SlackAfter(grid, cell, line), cell);
+  std::stable_sort(bySlack.begin(), bySlack.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<int32_t> picked, rest;
+  for (std::size_t i = 0; i < bySlack.size(); ++i) (i < limit / 2 ? picked : rest).push_back(bySlack[i].second);
+  std::sort(rest.begin(), rest.end());
+  const std::vector<int32_t> spread = SpreadSample(rest, limit - picked.size());
+  picked.insert(picked.end(), spread.begin(), spread.end());
+  return picked;
+}
+
 // The cells pass 1 tries for the next change: where two solutions differ
 // (unique rule) first, then the cells line logic leaves open, none changed
 // before nor locked, at most GreedyCandidateLimit, spread evenly over each
@@ -61,7 +96,9 @@ std::vector<int32_t> GreedyCandidates(const RepairWork& work, const std::vector<
   for (const int32_t cell : usable(open)) {
     if (!Contains(pool, cell)) rest.push_back(cell);
   }
-  rest = SpreadSample(rest, GreedyCandidateLimit - pool.size());
+  const std::size_t room = GreedyCandidateLimit - pool.size();
+  rest =
+      work.Way() == CandidateWay::TightFirst ? TightestAndSpread(work.Cells(), rest, room) : SpreadSample(rest, room);
   pool.insert(pool.end(), rest.begin(), rest.end());
   if (pool.empty()) {
     std::vector<int32_t> unsettled = open;
@@ -77,16 +114,14 @@ struct Scored {
   int32_t Cell = 0;
 };
 
-// Changes that do the same work: those that leave at most a tenth more
-// cells open than the best. Among them the least seen comes first, so that
-// a stroke is thickened rather than cut, a pixel near the threshold
-// changed rather than a black one.
+// The changes that leave the fewest cells open first, and among changes
+// that do the same work the least seen, so that a stroke is thickened
+// rather than cut, a pixel near the threshold changed rather than a black
+// one. (Taking a less seen change that leaves a tenth more open cost
+// changes: 107 against 43 on a 50 x 50 colour picture under line logic.)
 void OrderByWorkThenLook(std::vector<Scored>& scored) {
-  int32_t best = scored.front().Open;
-  for (const Scored& s : scored) best = std::min(best, s.Open);
-  const int32_t near = best + best / 10;
-  std::stable_sort(scored.begin(), scored.end(), [near](const Scored& a, const Scored& b) {
-    return std::make_tuple(a.Open > near, a.Look, a.Open) < std::make_tuple(b.Open > near, b.Look, b.Open);
+  std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+    return std::make_tuple(a.Open, a.Look) < std::make_tuple(b.Open, b.Look);
   });
 }
 
@@ -149,7 +184,7 @@ std::vector<int32_t> RegionCandidates(const RepairWork& work, const std::vector<
 std::vector<Scored> NextChanges(RepairWork& work, const std::vector<int32_t>& differing,
                                 const std::vector<int32_t>& open, const std::vector<int32_t>& changed) {
   std::vector<Scored> scored;
-  if (differing.empty()) {
+  if (differing.empty() && work.Way() == CandidateWay::RegionsFirst) {
     scored = ScoreCandidates(work, RegionCandidates(work, open, changed), open);
     if (!scored.empty() && scored.front().Open < static_cast<int32_t>(open.size())) return scored;
   }
@@ -513,6 +548,43 @@ RepairResult Finish(const PictureCells& picture, RepairOutcome outcome, int64_t 
   return result;
 }
 
+// Passes 1 and 2 by one way of choosing candidates: the changes, whether
+// pass 2 ran to its end, and the greedy pass's count.
+struct Attempt {
+  std::vector<int32_t> Changed;
+  bool Complete = false;
+  int32_t GreedyChanges = 0;
+  int64_t Checks = 0;
+};
+
+bool RunAttempt(RepairWork& work, Fairness first, const std::vector<int32_t>& differing, Attempt& attempt,
+                RepairOutcome& failure) {
+  const bool made = ChangeGreedily(work, first, differing, attempt.Changed, failure);
+  attempt.GreedyChanges = static_cast<int32_t>(attempt.Changed.size());
+  attempt.Complete = made && PruneChanges(work, attempt.Changed);
+  if (attempt.Complete) MoveChangesOutOfSight(work, attempt.Changed);
+  attempt.Checks = work.Checks();
+  return made;
+}
+
+// The other ways of choosing candidates, each tried while the attempts so
+// far took at most a quarter of the time: none is best on every picture
+// (on the repair corpus' 50 x 50 drawings under line logic each won on
+// some), and the fewest changes win.
+void TryOtherWays(const PictureCells& picture, const RepairOptions& options, Fairness first,
+                  const std::vector<int32_t>& differing, const RepairWork& timer, Attempt& best, int64_t& checks) {
+  for (const CandidateWay way : {CandidateWay::TightFirst, CandidateWay::SpreadOnly}) {
+    if (timer.PastShare(1, 4)) return;
+    RepairWork work(picture, options);
+    work.SetWay(way);
+    Attempt other;
+    RepairOutcome failure = RepairOutcome::NotFound;
+    const bool made = RunAttempt(work, first, differing, other, failure);
+    checks += other.Checks;
+    if (made && other.Complete && other.Changed.size() < best.Changed.size()) best = std::move(other);
+  }
+}
+
 }  // namespace
 
 int32_t FindLineOpenCells(const PictureCells& cells, std::vector<uint8_t>& open) {
@@ -530,13 +602,15 @@ RepairResult RepairCells(const PictureCells& picture, const RepairOptions& optio
   std::vector<int32_t> unsettled;
   work.LineOpen(&unsettled);
 
-  std::vector<int32_t> changed;
+  Attempt attempt;
   RepairOutcome failure = RepairOutcome::NotFound;
-  if (!ChangeGreedily(work, first, differing, changed, failure)) return Finish(picture, failure, work.Checks());
-  const auto greedyChanges = static_cast<int32_t>(changed.size());
-  bool complete = PruneChanges(work, changed);
-  if (complete) MoveChangesOutOfSight(work, changed);
-  int64_t checks = work.Checks();
+  if (!RunAttempt(work, first, differing, attempt, failure)) return Finish(picture, failure, work.Checks());
+  int64_t checks = attempt.Checks;
+  if (attempt.Complete && attempt.Changed.size() > 1) {
+    TryOtherWays(picture, options, first, differing, work, attempt, checks);
+  }
+  std::vector<int32_t> changed = std::move(attempt.Changed);
+  bool complete = attempt.Complete;
   if (complete && changed.size() > 1) {
     RepairWork original(picture, options);
     complete = SearchSmallSets(original, unsettled, changed);
@@ -554,6 +628,6 @@ RepairResult RepairCells(const PictureCells& picture, const RepairOptions& optio
   }
   result.Changed = std::move(changed);
   result.CutShort = !complete;
-  result.GreedyChanges = greedyChanges;
+  result.GreedyChanges = attempt.GreedyChanges;
   return result;
 }

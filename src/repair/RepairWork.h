@@ -18,6 +18,12 @@ enum class Fairness { Fair, NotFair, Undecided };
 // long one (half) for a verdict the repair cannot go on without.
 enum class CheckLength { Share, Long };
 
+// How pass 1 picks the cells it tries when no second solution points the
+// way: the smallest regions of open cells first, then a sample spread
+// evenly over every open cell; half the sample those whose change leaves
+// their lines the least room to spare; or the spread sample alone.
+enum class CandidateWay { RegionsFirst, TightFirst, SpreadOnly };
+
 class RepairWork {
  public:
   RepairWork(const PictureCells& picture, const RepairOptions& options);
@@ -31,6 +37,9 @@ class RepairWork {
   bool PastShare(int32_t part, int32_t whole) const;
 
   void Flip(int32_t cell);
+
+  CandidateWay Way() const { return Candidates; }
+  void SetWay(CandidateWay way) { Candidates = way; }
 
   // Whether `cell` may change (not locked).
   bool Movable(int32_t cell) const;
@@ -75,6 +84,7 @@ class RepairWork {
   std::vector<uint8_t> Marks;
   std::vector<CellState> Known;
   bool CostsDiffer = false;
+  CandidateWay Candidates = CandidateWay::RegionsFirst;
   // The cells where a second solution differed from the picture, for each
   // second solution the solver found (the most recent last): the same
   // swap mostly fits again once the change that broke it is undone.
