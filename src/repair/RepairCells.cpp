@@ -575,7 +575,13 @@ void TryOtherWays(const PictureCells& picture, const RepairOptions& options, Fai
                   const std::vector<int32_t>& differing, const RepairWork& timer, Attempt& best, int64_t& checks) {
   for (const CandidateWay way : {CandidateWay::TightFirst, CandidateWay::SpreadOnly}) {
     if (timer.PastShare(1, 4)) return;
-    RepairWork work(picture, options);
+    // Half the time left at most, so that pass 3 keeps some.
+    RepairOptions share = options;
+    if (options.Deadline) {
+      const auto now = std::chrono::steady_clock::now();
+      share.Deadline = now + (*options.Deadline - std::min(now, *options.Deadline)) / 2;
+    }
+    RepairWork work(picture, share);
     work.SetWay(way);
     Attempt other;
     RepairOutcome failure = RepairOutcome::NotFound;
