@@ -572,14 +572,17 @@ bool RunAttempt(RepairWork& work, Fairness first, const std::vector<int32_t>& di
 // (on the repair corpus' 50 x 50 drawings under line logic each won on
 // some), and the fewest changes win.
 void TryOtherWays(const PictureCells& picture, const RepairOptions& options, Fairness first,
-                  const std::vector<int32_t>& differing, const RepairWork& timer, Attempt& best, int64_t& checks) {
+                  const std::vector<int32_t>& differing, const RepairWork& timer,
+                  std::chrono::steady_clock::duration firstTook, Attempt& best, int64_t& checks) {
   for (const CandidateWay way : {CandidateWay::TightFirst, CandidateWay::SpreadOnly}) {
     if (timer.PastShare(1, 4)) return;
-    // Half the time left at most, so that pass 3 keeps some.
+    // Twice the first attempt's time and half the time left at most: a
+    // quick repair stays quick, and pass 3 keeps some time.
     RepairOptions share = options;
+    const auto now = std::chrono::steady_clock::now();
+    share.Deadline = now + 2 * firstTook;
     if (options.Deadline) {
-      const auto now = std::chrono::steady_clock::now();
-      share.Deadline = now + (*options.Deadline - std::min(now, *options.Deadline)) / 2;
+      share.Deadline = std::min(*share.Deadline, now + (*options.Deadline - std::min(now, *options.Deadline)) / 2);
     }
     RepairWork work(picture, share);
     work.SetWay(way);
@@ -610,10 +613,12 @@ RepairResult RepairCells(const PictureCells& picture, const RepairOptions& optio
 
   Attempt attempt;
   RepairOutcome failure = RepairOutcome::NotFound;
+  const auto start = std::chrono::steady_clock::now();
   if (!RunAttempt(work, first, differing, attempt, failure)) return Finish(picture, failure, work.Checks());
+  const auto firstTook = std::chrono::steady_clock::now() - start;
   int64_t checks = attempt.Checks;
   if (attempt.Complete && attempt.Changed.size() > 1) {
-    TryOtherWays(picture, options, first, differing, work, attempt, checks);
+    TryOtherWays(picture, options, first, differing, work, firstTook, attempt, checks);
   }
   std::vector<int32_t> changed = std::move(attempt.Changed);
   bool complete = attempt.Complete;
