@@ -16,6 +16,13 @@ a folder, as 1-bit BMP files (black filled, white empty):
                                and time beside the clues alone
   dense-30-01.bmp ... -20      30 x 30, filled with chance 0.6: mostly
                                unique, some only after a long search
+  lines-30.bmp                 30 x 30, 1-pixel random lines and circles
+  house-30.bmp                 30 x 30, a house with 1-pixel diagonal roof
+                               lines, a door and a window
+  smiley-20.bmp                20 x 20, a smiley: 1-pixel ring, eyes, mouth
+  photo-64.bmp                 64 x 64, a fine-grained thresholded photo
+  photo-grey-64.bmp            the same photo before the threshold, 24-bit
+                               grey (for changes near the threshold)
 
 With SIZED=1 in the environment it writes instead the pictures of the
 table by size: solid-N.bmp (filled discs, boxes and triangles),
@@ -153,6 +160,99 @@ def sized_pictures():
     return pictures
 
 
+def pixel_line(rows, x0, y0, x1, y1):
+    """A 1-pixel line (Bresenham): what a 1-pixel pen leaves."""
+    size = len(rows)
+    dx, dy = abs(x1 - x0), -abs(y1 - y0)
+    sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
+    error = dx + dy
+    while True:
+        if 0 <= x0 < size and 0 <= y0 < size:
+            rows[y0][x0] = 1
+        if x0 == x1 and y0 == y1:
+            return
+        doubled = 2 * error
+        if doubled >= dy:
+            error += dy
+            x0 += sx
+        if doubled <= dx:
+            error += dx
+            y0 += sy
+
+
+def pixel_circle(rows, cx, cy, radius):
+    """A 1-pixel circle, 8-connected."""
+    size = len(rows)
+    for step in range(max(16, int(radius * 8))):
+        angle = 2 * math.pi * step / max(16, int(radius * 8))
+        x, y = round(cx + radius * math.cos(angle)), round(cy + radius * math.sin(angle))
+        if 0 <= x < size and 0 <= y < size:
+            rows[y][x] = 1
+
+
+def thin_lines(size, seed):
+    """1-pixel random lines and circles, four of each."""
+    rng = random.Random(seed)
+    rows = blank(size)
+    for _ in range(4):
+        pixel_line(rows, rng.randrange(size), rng.randrange(size), rng.randrange(size), rng.randrange(size))
+        pixel_circle(rows, rng.randrange(size), rng.randrange(size), rng.randrange(3, size // 4))
+    return rows
+
+
+def house(size):
+    """A house: walls, a roof of two 1-pixel diagonals, a door, a window."""
+    rows = blank(size)
+    left, right, eaves, ground = size // 6, size - 1 - size // 6, size // 2, size - 3
+    top = eaves - (right - left) // 2
+    pixel_line(rows, left, eaves, (left + right) // 2, top)
+    pixel_line(rows, (left + right) // 2, top, right, eaves)
+    pixel_line(rows, left, eaves, right, eaves)
+    pixel_line(rows, left, eaves, left, ground)
+    pixel_line(rows, right, eaves, right, ground)
+    pixel_line(rows, left, ground, right, ground)
+    door = left + (right - left) // 4
+    pixel_line(rows, door, ground, door, ground - 6)
+    pixel_line(rows, door + 3, ground, door + 3, ground - 6)
+    pixel_line(rows, door, ground - 6, door + 3, ground - 6)
+    window = right - (right - left) // 4
+    for x in range(window - 3, window + 1):
+        pixel_line(rows, x, eaves + 3, x, eaves + 6)
+    return rows
+
+
+def smiley(size):
+    """A smiley: a 1-pixel ring, two eyes, a curved mouth."""
+    rows = blank(size)
+    middle = (size - 1) / 2
+    pixel_circle(rows, middle, middle, size / 2 - 1.5)
+    for eye in (middle - size / 6, middle + size / 6):
+        pixel_line(rows, round(eye), round(middle - size / 6), round(eye), round(middle - size / 10))
+    for step in range(-4, 5):
+        x = middle + step * size / 20
+        rows[round(middle + size / 6 - abs(step) ** 1.5 * size / 120)][round(x)] = 1
+    return rows
+
+
+def photo_light(size, seed):
+    """The light of a fine-grained photo, 0 (black) to 255 (white): small
+    waves of light and shade with noise."""
+    rng = random.Random(seed)
+    waves = [(rng.uniform(0.05, 0.3), rng.uniform(0.05, 0.3), rng.uniform(0, 6.3)) for _ in range(6)]
+    return [[max(0, min(255, round(128 + 40 * sum(math.sin(a * x + b * y + c) for a, b, c in waves)
+                                    + rng.gauss(0, 30)))) for x in range(size)] for y in range(size)]
+
+
+def grey_rows(light):
+    return [[v * 0x010101 for v in row] for row in light]
+
+
+def threshold_rows(light):
+    """Filled where the grey's three bytes add up to at most 384, as velmora
+    reads it."""
+    return [[1 if 3 * v <= 384 else 0 for v in row] for row in light]
+
+
 def main():
     if len(sys.argv) != 2 or sys.argv[1] in ("-h", "--help"):
         print(__doc__.strip())
@@ -176,7 +276,14 @@ def main():
         pictures["random-30-%02d.bmp" % k] = random_grid(30, 1000 + k)
     for k in range(1, 21):
         pictures["dense-30-%02d.bmp" % k] = dense_grid(30, 2000 + k, 0.6)
+    light = photo_light(64, 64)
+    pictures["lines-30.bmp"] = thin_lines(30, 30)
+    pictures["house-30.bmp"] = house(30)
+    pictures["smiley-20.bmp"] = smiley(20)
+    pictures["photo-64.bmp"] = threshold_rows(light)
     write_all(folder, pictures)
+    with open(os.path.join(folder, "photo-grey-64.bmp"), "wb") as out:
+        out.write(bmp.picture(24, grey_rows(light)))
 
 
 def write_all(folder, pictures):

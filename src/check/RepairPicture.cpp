@@ -10,6 +10,7 @@
 #include "check/MessageText.h"
 #include "core/Utf.h"
 #include "platform/Platform.h"
+#include "repair/ChangeCost.h"
 #include "repair/FairPicture.h"
 #include "solver/Clues.h"
 
@@ -231,8 +232,9 @@ int RepairPicture(const std::string& path, const CheckOptions& options) {
     return ExitCannotRepair;
   }
   repairOptions.MaxChanges = options.MaxChanges;
-  // repairOptions.ChangeCost stays empty for now: every cell costs the same.
-  // The costs of changing each pixel (PixelChangeCosts(pixels)) go here.
+  // Among changes that do the same work, those whose pixels lie nearest
+  // the threshold show least.
+  repairOptions.ChangeCost = PixelChangeCosts(pixels);
   repairOptions.Deadline = DeadlineAfter(options.TimeLimitSeconds);
   RepairResult result = RepairCells(cells, repairOptions);
   HoldToLimits(result, repairOptions, cells);

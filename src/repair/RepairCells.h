@@ -3,18 +3,36 @@
 // changing a few cells (filled to empty or empty to filled).
 //
 // Fair means unique (the solver finds exactly one solution) or, when asked,
-// solved by line logic alone. The repair works in three passes:
+// solved by line logic alone. Line logic that leaves no cell open is fair
+// by either rule without a full solve; a full solve gets the picture as its
+// known solution, so that a second solution near it shows at once, and a
+// solve that runs out of its share of the time decides nothing (it is
+// asked again with more time, or the repair goes on). A picture fair as
+// given is left alone. The repair works in these passes:
 //   1. Greedy: while the puzzle is not fair, take the unsettled cells
-//      (where two solutions differ, then those line logic leaves open), try
-//      changing each in turn (at most 40, spread over them), and keep the
-//      change after which line logic leaves the fewest cells open. Under
-//      the unique rule the kept change is solved in full: that says whether
-//      the puzzle is unique now, and where two solutions still differ.
-//   2. Pruning: try undoing each change; keep it undone while the picture
-//      stays fair.
+//      (where two solutions differ and their neighbours; else the smallest
+//      regions of the cells line logic leaves open, with their
+//      neighbours, then cells spread over all open ones; never a locked
+//      cell), try changing each in turn (at most 40), and keep the change
+//      after which line logic leaves the fewest cells open, the least seen
+//      of those that do as well (ChangeCost.h). Under the unique rule the
+//      kept change is solved in full: that says whether the puzzle is
+//      unique now, and where two solutions still differ (a second solution
+//      found once is tried again on later pictures before any solve). A
+//      large picture whose open cells settle too slowly for the time left
+//      makes one change in each of its smallest regions per round.
+//   2. Pruning: try undoing each change, the most seen first; keep it
+//      undone while the picture stays fair. Then each change that shows
+//      more than a cell near it would is moved there when the picture stays
+//      fair.
+//   Passes 1 and 2 run again with other ways of picking candidates (lines
+//   with the least room to spare first; an even spread) while time allows,
+//   and the fewest changes win.
 //   3. Where it is cheap (small pictures, a small unsettled area), every
 //      set of one or two changes, when that is fewer than passes 1 and 2
-//      found, is tried on the picture as drawn, unsettled cells first.
+//      found, is tried on the picture as drawn, the least seen first.
+// When the deadline comes after a fair picture was found, that picture is
+// the answer (CutShort).
 
 #include <chrono>
 #include <cstdint>
@@ -47,6 +65,11 @@ struct RepairOptions {
   // PixelChangeCosts. The repair prefers cheap cells among changes that do
   // the same work.
   std::vector<uint16_t> ChangeCost;
+  // The most time one full solve of a changed picture may take, on top of
+  // its share of the time left (a tenth, at least a quarter second); unset,
+  // the share alone. A check cut short decides nothing: the repair goes on
+  // or asks again with more time. Tests set it near zero to see that.
+  std::optional<std::chrono::steady_clock::duration> CheckTimeCap;
 };
 
 enum class RepairOutcome {

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,10 @@
 #include "core/Utf.h"
 #include "image/LoadBitmapGrid.h"
 #include "platform/Platform.h"
+#include "repair/ChangeCost.h"
 #include "repair/FairPicture.h"
 #include "repair/RepairCells.h"
+#include "repair/RepairWork.h"
 #include "solver/Clues.h"
 #include "solver/Solver.h"
 #include "support/Rng.h"
@@ -216,6 +220,166 @@ TEST(RepairCellsTest, FewChangesNextToTheTrueMinimumOnSmallGrids) {
         rule == FairnessRule::Unique ? "unique" : "line logic", atMinimum, compared, greedyAtMinimum, greedyWorst,
         alreadyFair, overThree);
   }
+}
+
+// Pictures that are not fair by either rule, each a few changes from fair.
+const std::vector<std::vector<std::string>> UnfairPictures = {
+    {"#....", ".#...", ".....", "...#.", "....#"},
+    {"#.#.#", ".#.#.", "#.#.#", ".#.#.", "#.#.#"},
+    {"#.", ".#"},
+    {"##..", "#..#", ".##.", "..##"},
+};
+
+// Unique, but only by guessing: fair by the unique rule alone.
+const std::vector<std::string> GuessPicture = {"#..#.", ".##..", ".....", "#####", "#.#.#"};
+
+TEST(RepairCellsTest, ACheckCutShortIsNoVerdictOfUnfair) {
+  RepairOptions options;
+  options.CheckTimeCap = std::chrono::steady_clock::duration::zero();
+  const PictureCells guess = Grid(GuessPicture);
+  RepairWork work(guess, options);
+  // Out of time at once: undecided, or decided before the clock was read;
+  // never not fair.
+  EXPECT_NE(work.Judge(), Fairness::NotFair);
+  EXPECT_EQ(work.Judge(nullptr, CheckLength::Long), Fairness::Fair);
+  // The first check, cut short, is asked again with the time left.
+  EXPECT_EQ(RepairCells(guess, options).Outcome, RepairOutcome::AlreadyFair);
+}
+
+TEST(RepairCellsTest, RepairsWithEveryCheckCutShortAreStillFair) {
+  RepairOptions options;
+  options.CheckTimeCap = std::chrono::steady_clock::duration::zero();
+  for (const auto& rows : UnfairPictures) RepairAndCheck(Grid(rows), options);
+}
+
+TEST(RepairCellsTest, AnUndecidedFirstCheckStillGetsAnAnswer) {
+  // Blank and large: line logic settles it at once, whatever the solver's
+  // share of time.
+  const PictureCells blank{600, 400, std::vector<Cell>(600u * 400u, Cell::Empty)};
+  RepairOptions options;
+  options.CheckTimeCap = std::chrono::steady_clock::duration::zero();
+  options.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  EXPECT_EQ(RepairCells(blank, options).Outcome, RepairOutcome::AlreadyFair);
+}
+
+// The cells that differ between two pictures, ascending.
+std::vector<int32_t> Differing(const PictureCells& a, const PictureCells& b) {
+  std::vector<int32_t> cells;
+  for (std::size_t i = 0; i < a.Values.size(); ++i) {
+    if (a.Values[i] != b.Values[i]) cells.push_back(static_cast<int32_t>(i));
+  }
+  return cells;
+}
+
+TEST(RepairCellsTest, LockedCellsNeverChange) {
+  const PictureCells swap = Grid({"#.", ".#"});
+  // Any one of the four cells makes it fair: with three locked, the fourth.
+  for (int32_t free = 0; free < 4; ++free) {
+    RepairOptions options;
+    options.Locked.assign(4, 1);
+    options.Locked[static_cast<std::size_t>(free)] = 0;
+    const RepairResult result = RepairCells(swap, options);
+    EXPECT_EQ(result.Outcome, RepairOutcome::Repaired);
+    EXPECT_EQ(result.Changed, std::vector<int32_t>{free});
+    EXPECT_TRUE(IsFair(result.Cells, options.Rule));
+  }
+  RepairOptions all;
+  all.Locked.assign(4, 1);
+  const RepairResult none = RepairCells(swap, all);
+  EXPECT_EQ(none.Outcome, RepairOutcome::OverChangeLimit);
+  EXPECT_EQ(none.Cells.Values, swap.Values);
+  EXPECT_TRUE(none.Changed.empty());
+}
+
+TEST(RepairCellsTest, LockedCellsOfRandomGridsNeverChange) {
+  Rng rng(71);
+  int32_t repaired = 0;
+  for (int32_t i = 0; i < 20; ++i) {
+    const PictureCells cells = RandomGrid(rng, 6, 6, 33);
+    RepairOptions options;
+    options.Rule = i % 2 == 0 ? FairnessRule::Unique : FairnessRule::LineLogicAlone;
+    for (int32_t c = 0; c < 36; ++c) options.Locked.push_back(rng() % 2 == 0 ? 1 : 0);
+    const RepairResult result = RepairCells(cells, options);
+    for (const int32_t cell : Differing(cells, result.Cells)) EXPECT_EQ(options.Locked[ToSize(cell)], 0) << i;
+    if (result.Outcome != RepairOutcome::Repaired) continue;
+    ++repaired;
+    EXPECT_TRUE(IsFair(result.Cells, options.Rule)) << i;
+  }
+  EXPECT_GT(repaired, 5);
+}
+
+TEST(RepairCellsTest, NeverMoreChangesThanAllowed) {
+  Rng rng(72);
+  int32_t over = 0, within = 0;
+  for (int32_t i = 0; i < 24; ++i) {
+    const PictureCells cells = RandomGrid(rng, 7, 7, 33);
+    RepairOptions options;
+    options.Rule = i % 2 == 0 ? FairnessRule::Unique : FairnessRule::LineLogicAlone;
+    options.MaxChanges = i % 3;
+    const RepairResult result = RepairCells(cells, options);
+    const auto changes = static_cast<int32_t>(Differing(cells, result.Cells).size());
+    EXPECT_LE(changes, *options.MaxChanges) << i;
+    if (result.Outcome == RepairOutcome::OverChangeLimit) {
+      EXPECT_EQ(changes, 0);
+      ++over;
+      continue;
+    }
+    EXPECT_TRUE(result.Outcome == RepairOutcome::Repaired || result.Outcome == RepairOutcome::AlreadyFair) << i;
+    EXPECT_TRUE(IsFair(result.Cells, options.Rule)) << i;
+    ++within;
+  }
+  EXPECT_GT(over, 0);
+  EXPECT_GT(within, 0);
+}
+
+TEST(RepairCellsTest, ThePixelNearestTheThresholdChanges) {
+  // Any one of the four cells makes the swap fair; the one whose grey lies
+  // nearest the threshold is taken, whichever it is.
+  const PictureCells swap = Grid({"#.", ".#"});
+  const uint32_t far[4] = {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000};
+  const uint32_t near[4] = {0x7A7A7A, 0x878787, 0x868686, 0x7B7B7B};
+  for (std::size_t nearest = 0; nearest < 4; ++nearest) {
+    PixelGrid pixels{2, 2, {far[0], far[1], far[2], far[3]}};
+    pixels.Values[nearest] = near[nearest];
+    RepairOptions options;
+    options.ChangeCost = PixelChangeCosts(pixels);
+    EXPECT_EQ(RepairCells(swap, options).Changed, std::vector<int32_t>{static_cast<int32_t>(nearest)});
+  }
+}
+
+// Whether some single change of `cells` makes it fair, and the least seen
+// shape change among those that do.
+std::optional<ShapeChange> LeastSeenSingleFix(PictureCells cells, FairnessRule rule) {
+  std::optional<ShapeChange> best;
+  for (int32_t cell = 0; cell < static_cast<int32_t>(cells.Values.size()); ++cell) {
+    const ShapeChange shape = ShapeChangeOf(cells, cell);
+    Flip(cells, cell);
+    if (IsFair(cells, rule) && (!best || shape < *best)) best = shape;
+    Flip(cells, cell);
+  }
+  return best;
+}
+
+TEST(RepairCellsTest, ALineDrawingGetsTheChangeThatShowsLeast) {
+  // Grids that one change makes fair: the change made is one that touches
+  // its new colour and keeps the shapes whenever such a one exists.
+  Rng rng(73);
+  int32_t compared = 0;
+  for (int32_t i = 0; i < 60 && compared < 12; ++i) {
+    const PictureCells cells = RandomGrid(rng, 6, 6, 25);
+    const FairnessRule rule = i % 2 == 0 ? FairnessRule::Unique : FairnessRule::LineLogicAlone;
+    if (IsFair(cells, rule)) continue;
+    const std::optional<ShapeChange> best = LeastSeenSingleFix(cells, rule);
+    if (!best) continue;
+    RepairOptions options;
+    options.Rule = rule;
+    const RepairResult result = RepairCells(cells, options);
+    ASSERT_EQ(result.Changed.size(), 1u) << i;
+    EXPECT_EQ(ShapeChangeOf(cells, result.Changed.front()), *best) << i;
+    EXPECT_TRUE(IsFair(result.Cells, rule));
+    ++compared;
+  }
+  EXPECT_GE(compared, 8);
 }
 
 TEST(FairPictureTest, PathGetsFairBeforeTheExtension) {
