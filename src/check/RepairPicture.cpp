@@ -127,39 +127,6 @@ std::string Difficulty(const SolveResult& verdict) {
 
 }  // namespace
 
-std::string FormatRepairLine(const std::string& name, int32_t width, const RepairResult& result,
-                             double timeLimitSeconds) {
-  std::string line = ShownName(name) + ": repair: ";
-  switch (result.Outcome) {
-    case RepairOutcome::AlreadyFair: line += "already fair, nothing changed"; break;
-    case RepairOutcome::Repaired: {
-      const std::size_t count = result.Changed.size();
-      line += "changed " + std::to_string(count) + (count == 1 ? " cell" : " cells");
-      if (result.CutShort) {
-        line += " (the time limit of " + FormatSeconds(timeLimitSeconds) + " s came before fewer changes were tried)";
-      }
-      line += ": ";
-      for (std::size_t i = 0; i < count; ++i) {
-        const int32_t cell = result.Changed[i];
-        if (i > 0) line += "; ";
-        line += "row " + std::to_string(cell / width + 1) + ", column " + std::to_string(cell % width + 1) +
-                (CheckedAt(result.Cells.Values, cell) == Cell::Filled ? " to filled" : " to empty");
-      }
-      break;
-    }
-    case RepairOutcome::TimedOut:
-      line +=
-          "no fair picture found within the time limit of " + FormatSeconds(timeLimitSeconds) + " s; nothing written";
-      break;
-    case RepairOutcome::NotFound: line += "no fair picture found; nothing written"; break;
-    case RepairOutcome::OverChangeLimit:
-      line += "no fair picture found within the allowed number of changes; nothing written";
-      break;
-  }
-  line += '\n';
-  return line;
-}
-
 std::string FormatChangedGrid(const PictureCells& cells, const std::vector<int32_t>& changed) {
   std::vector<uint8_t> isChanged(cells.Values.size(), 0);
   for (const int32_t cell : changed) CheckedAt(isChanged, cell) = 1;

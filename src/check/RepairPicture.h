@@ -12,13 +12,6 @@
 #include "solver/Cell.h"
 #include "solver/Solver.h"
 
-// The repair's outcome on one line, the changed cells named on it:
-//   NAME: repair: changed N cells: row R, column C to filled; ...
-// or that nothing was changed and why, ending in a newline. (--repair
-// prints FormatRepairResult and FormatChangeList, a change a line.)
-std::string FormatRepairLine(const std::string& name, int32_t width, const RepairResult& result,
-                             double timeLimitSeconds);
-
 // The line the repair of one picture prints first:
 //   NAME: repair: changed N cells; now solved by line logic alone
 // (or "; now needs guessing D levels deep", by `verdict`, the repaired

@@ -124,27 +124,6 @@ std::string FairPicturePath(const std::string& picturePath) { return PathWithSuf
 
 std::string ChangesPicturePath(const std::string& fairPath) { return PathWithSuffix(fairPath, "-changes"); }
 
-PixelGrid RepaintChangedCells(const PixelGrid& pixels, const PictureCells& cells, std::span<const int32_t> changed) {
-  if (cells.Width != pixels.Width || cells.Height != pixels.Height || cells.Values.size() != pixels.Values.size()) {
-    FailIndex();
-  }
-  PixelGrid repainted = pixels;
-  for (const int32_t cell : changed) {
-    CheckedAt(repainted.Values, cell) = CheckedAt(cells.Values, cell) == Cell::Filled ? Black : White;
-  }
-  return repainted;
-}
-
-bool FairPictureBytes(const PixelGrid& pixels, const RepairResult& repair, std::string& bytes) {
-  const PixelGrid repainted = RepaintChangedCells(pixels, repair.Cells, repair.Changed);
-  for (std::size_t i = 0; i < repainted.Values.size(); ++i) {
-    if (IsFilledPixel(repainted.Values[i]) != (repair.Cells.Values[i] == Cell::Filled)) {
-      FailRun(u"internal error: the repaired picture's cells are not the repair");
-    }
-  }
-  return EncodeBmp24(repainted, bytes);
-}
-
 bool PaintChangedCells(const PixelGrid& pixels, const PictureCells& cells, std::span<const int32_t> changed,
                        std::span<const uint32_t> palette, PixelGrid& painted) {
   if (cells.Width != pixels.Width || cells.Height != pixels.Height || cells.Values.size() != pixels.Values.size()) {

@@ -31,20 +31,6 @@ std::string FairPicturePath(const std::string& picturePath);
 // `cat-fair-changes.bmp`).
 std::string ChangesPicturePath(const std::string& fairPath);
 
-// The picture with the cells `changed` (row-major indexes) repainted: black
-// for a cell that is now filled, white for one now empty, every other pixel
-// as it was. `cells` is the repaired picture's cells.
-PixelGrid RepaintChangedCells(const PixelGrid& pixels, const PictureCells& cells, std::span<const int32_t> changed);
-
-// The plain file of a repair: `pixels`, the picture repaired, with the
-// changes of `repair` repainted by RepaintChangedCells, as EncodeBmp24
-// gives it (--repair writes FairPictureFile's, which looks like the
-// picture). velmora reads the cells of
-// the new file by IsFilledPixel: they must be the repaired cells, changed
-// and unchanged alike, or the run ends (an internal error). False, with
-// `bytes` left alone, when the file would be too large.
-bool FairPictureBytes(const PixelGrid& pixels, const RepairResult& repair, std::string& bytes);
-
 // The picture with the cells `changed` repainted so that they look like the
 // picture: a cell now filled takes the most common dark colour of its
 // unchanged neighbours (the 8 around it) that are filled, or without one

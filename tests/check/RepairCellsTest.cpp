@@ -390,13 +390,9 @@ TEST(FairPictureTest, PathGetsFairBeforeTheExtension) {
   for (const auto& [picture, fair] : cases) EXPECT_EQ(FairPicturePath(picture), fair) << picture;
 }
 
-TEST(FairPictureTest, RepaintedPixelsKeepTheirColourAndReadBackExactly) {
+TEST(FairPictureTest, A24BitFileReadsBackExactly) {
   // A width whose rows need padding, colours on both sides of the threshold.
-  PixelGrid pixels{3, 2, {0x102030, 0xF0E0D0, 0x808080, 0x7F7F7F, 0x000001, 0xFFFFFE}};
-  const PictureCells cells = Grid({"##.", ".#."});
-  const std::vector<int32_t> changed = {1, 3};  // to filled, to empty
-  const PixelGrid repainted = RepaintChangedCells(pixels, cells, changed);
-  EXPECT_EQ(repainted.Values, (std::vector<uint32_t>{0x102030, 0x000000, 0x808080, 0xFFFFFF, 0x000001, 0xFFFFFE}));
+  const PixelGrid repainted{3, 2, {0x102030, 0x000000, 0x808080, 0xFFFFFF, 0x000001, 0xFFFFFE}};
   std::string bytes;
   ASSERT_TRUE(EncodeBmp24(repainted, bytes));
   EXPECT_EQ(bytes.size(), 54u + 2u * 12u);
@@ -425,31 +421,6 @@ TEST(FairPictureTest, FairOnlyByTheRuleAndWithThePictureAsItsOneSolution) {
   EXPECT_FALSE(ConfirmFair(guess, guessVerdict, FairnessRule::LineLogicAlone));
   const PictureCells diagonal = Grid({"#.", ".#"});
   EXPECT_FALSE(ConfirmFair(diagonal, SolvePuzzle(CluesFromCells(diagonal)), FairnessRule::Unique));
-}
-
-TEST(FairPictureTest, TheFileIsThePictureWithTheChangesRepainted) {
-  const PixelGrid pixels{3, 2, {0x102030, 0xF0E0D0, 0x808080, 0x7F7F7F, 0x000001, 0xFFFFFE}};
-  RepairResult repair;
-  repair.Outcome = RepairOutcome::Repaired;
-  repair.Cells = Grid({"###", ".#."});  // 0x808080 is dark: its sum is 384
-  repair.Changed = {1, 3};
-  std::string bytes;
-  ASSERT_TRUE(FairPictureBytes(pixels, repair, bytes));
-  std::string expected;
-  ASSERT_TRUE(EncodeBmp24(RepaintChangedCells(pixels, repair.Cells, repair.Changed), expected));
-  EXPECT_EQ(bytes, expected);
-}
-
-TEST(FairPictureDeathTest, CellsThePixelsDoNotShowEndTheRun) {
-  // Cell 2 is said to be empty, but its pixel, left as it was, is dark.
-  const PixelGrid pixels{3, 1, {0xFFFFFF, 0xFFFFFF, 0x000000}};
-  RepairResult repair;
-  repair.Outcome = RepairOutcome::Repaired;
-  repair.Cells = Grid({"#.."});
-  repair.Changed = {0};
-  std::string bytes;
-  EXPECT_EXIT(FairPictureBytes(pixels, repair, bytes), testing::ExitedWithCode(3),
-              "internal error: the repaired picture's cells are not the repair");
 }
 
 TEST(FairPictureTest, AFailedWriteLeavesTheEarlierFileAndNothingElse) {
@@ -489,32 +460,6 @@ TEST(RepairReportTest, RepairOptionsOnTheCommandLine) {
     EXPECT_EQ(options.Repair, c.Repair) << what;
     EXPECT_EQ(options.RepairLineLogic, c.Line) << what;
   }
-}
-
-TEST(RepairReportTest, LinesForEveryOutcome) {
-  RepairResult repaired;
-  repaired.Outcome = RepairOutcome::Repaired;
-  repaired.Cells = Grid({"#.#", "..."});
-  repaired.Changed = {2, 4};
-  RepairResult cutShort = repaired;
-  cutShort.CutShort = true;
-  RepairResult one = repaired;
-  one.Changed = {0};
-  RepairResult fair, timedOut, notFound;
-  fair.Outcome = RepairOutcome::AlreadyFair;
-  timedOut.Outcome = RepairOutcome::TimedOut;
-  notFound.Outcome = RepairOutcome::NotFound;
-  const std::vector<std::pair<RepairResult, std::string>> cases = {
-      {repaired, "cat.bmp: repair: changed 2 cells: row 1, column 3 to filled; row 2, column 2 to empty\n"},
-      {cutShort,
-       "cat.bmp: repair: changed 2 cells (the time limit of 2.5 s came before fewer changes were tried): row 1, "
-       "column 3 to filled; row 2, column 2 to empty\n"},
-      {one, "cat.bmp: repair: changed 1 cell: row 1, column 1 to filled\n"},
-      {fair, "cat.bmp: repair: already fair, nothing changed\n"},
-      {timedOut, "cat.bmp: repair: no fair picture found within the time limit of 2.5 s; nothing written\n"},
-      {notFound, "cat.bmp: repair: no fair picture found; nothing written\n"},
-  };
-  for (const auto& [result, line] : cases) EXPECT_EQ(FormatRepairLine("cat.bmp", 3, result, 2.5), line);
 }
 
 TEST(RepairReportTest, TheGridMarksTheChanges) {
