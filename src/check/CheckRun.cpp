@@ -45,7 +45,8 @@ void ExpectThePicture(const PictureCells& cells, const SolveResult& result) {
 // Solves `clues` and prints the verdict the moment it is known (flushed,
 // so that a reader at the other end of a pipe sees it at once); then, for
 // a puzzle that is not unique, the cells that go either way, found within
-// their own time. `picture`: the cells the clues came from, if any.
+// their own time (not before a repair). `picture`: the cells the clues came
+// from, if any.
 // Returns the exit status of the verdict: clues without a solution are bad
 // input, as a malformed file is.
 int SolveAndReport(const std::string& name, const PuzzleClues& clues, const PictureCells* picture,
@@ -54,7 +55,11 @@ int SolveAndReport(const std::string& name, const PuzzleClues& clues, const Pict
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(value));
   };
   SolveOptions solveOptions;
-  const double eitherTime = EitherTimeOf(options);
+  // The repair that follows finds its own way to the cells it changes:
+  // under --repair the check gives its verdict without the grid, whose
+  // search would take a tenth of the time limit first, unless
+  // --either-time asks for it.
+  const double eitherTime = options.Repair && !options.EitherTimeSeconds ? 0 : EitherTimeOf(options);
   solveOptions.FindEitherCells = eitherTime > 0;
   solveOptions.EitherCellsBudget = seconds(eitherTime);
   solveOptions.Deadline = std::chrono::steady_clock::now() + seconds(options.TimeLimitSeconds);

@@ -5,7 +5,9 @@
 // Fair means unique (the solver finds exactly one solution) or, when asked,
 // solved by line logic alone. Line logic that leaves no cell open is fair
 // by either rule without a full solve; a full solve gets the picture as its
-// known solution, so that a second solution near it shows at once, and a
+// known solution, so that a second solution near it shows at once (with a
+// sixteenth of the check's time first, as the search near it takes a share
+// of the time it is given; then the whole search with all of it), and a
 // solve that runs out of its share of the time decides nothing (it is
 // asked again with more time, or the repair goes on). A picture fair as
 // given is left alone. The repair works in these passes:

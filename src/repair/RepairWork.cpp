@@ -22,6 +22,26 @@ constexpr std::size_t LargestPattern = 256;
 // The least time a candidate's full solve gets (see CheckDeadline).
 constexpr std::chrono::milliseconds CheckTimeFloor{250};
 
+// The solver's verdict on `clues` by `options`, asked first with a
+// sixteenth of the time to the deadline. The search for a second solution
+// near the known one takes a fixed share of the time it is given (a
+// quarter), which on a unique picture is most of the proof: a 30 x 30 line
+// drawing given 1 s is proved unique in 0.2 s, given 50 ms in 30 ms. A
+// check that needs more is asked again with the whole time and without the
+// known solution: what lies near it was searched in the first solve, and
+// what is left is the whole search's.
+SolveResult SolveQuickFirst(const PuzzleClues& clues, const SolveOptions& options) {
+  const Clock::time_point now = Clock::now();
+  if (!options.Deadline || now >= *options.Deadline) return SolvePuzzle(clues, options);
+  SolveOptions quick = options;
+  quick.Deadline = now + (*options.Deadline - now) / 16;
+  const SolveResult first = SolvePuzzle(clues, quick);
+  if (first.Outcome != Verdict::Undecided) return first;
+  SolveOptions whole = options;
+  whole.KnownSolution = {};
+  return SolvePuzzle(clues, whole);
+}
+
 bool Differ(const std::vector<uint16_t>& costs) {
   return !costs.empty() && std::any_of(costs.begin(), costs.end(), [&](uint16_t c) { return c != costs.front(); });
 }
@@ -118,7 +138,7 @@ Fairness RepairWork::Judge(std::vector<int32_t>* differing, CheckLength length) 
   solveOptions.Deadline = CheckDeadline(length);
   if (KnownPatternFits(differing)) return Fairness::NotFair;
   solveOptions.KnownSolution = Picture.Values;
-  const SolveResult result = SolvePuzzle(Clues, solveOptions);
+  const SolveResult result = SolveQuickFirst(Clues, solveOptions);
   if (result.Outcome == Verdict::Unique) return Fairness::Fair;
   if (result.Outcome != Verdict::NotUnique) return Fairness::Undecided;
   std::vector<int32_t> pattern;

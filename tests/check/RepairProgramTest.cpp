@@ -264,6 +264,27 @@ TEST_F(RepairProgramTest, NoFairPictureInTimeWritesNothing) {
   EXPECT_EQ(ListFolder(Folder.Path), std::vector<std::string>{"noise.bmp"});
 }
 
+TEST_F(RepairProgramTest, TheGridOfCellsThatGoEitherWayOnlyWhenAskedFor) {
+  Write("cat.bmp", Picture(Scattered));
+  const struct {
+    std::vector<std::string> Arguments;
+    bool Grid;
+  } cases[] = {
+      {{"--repair", "cat.bmp"}, false},
+      {{"--repair", "--line", "cat.bmp"}, false},
+      {{"--repair", "--either-time", "1", "cat.bmp"}, true},
+      {{"cat.bmp"}, true},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = Run(c.Arguments);
+    EXPECT_NE(run.StandardOutput.find("cat.bmp: 5x5: NOT unique"), std::string::npos) << run.StandardOutput;
+    EXPECT_EQ(run.StandardOutput.find("? either way") != std::string::npos, c.Grid) << c.Arguments.front() << "\n"
+                                                                                    << run.StandardOutput;
+    std::filesystem::remove(Folder / "cat-fair.bmp");
+    std::filesystem::remove(Folder / "cat-fair-changes.bmp");
+  }
+}
+
 TEST_F(RepairProgramTest, LineWithoutRepairIsABadCommandLine) {
   Write("cat.bmp", Picture(Scattered));
   const ProgramRun run = Run({"--line", "cat.bmp"});
