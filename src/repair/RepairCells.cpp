@@ -411,7 +411,9 @@ bool MoveChange(RepairWork& work, std::vector<int32_t>& changed, std::size_t ind
   for (const auto& [otherLook, other] : better) {
     if (work.Expired()) break;
     work.Flip(other);
-    if (work.Judge() == Fairness::Fair) {
+    // A quick check: a move is only a nicety, and one whose verdict takes
+    // long (a second solution far from the picture, say) is not made.
+    if (work.Judge(nullptr, CheckLength::Quick) == Fairness::Fair) {
       changed[index] = other;
       return true;
     }

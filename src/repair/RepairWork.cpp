@@ -29,14 +29,15 @@ constexpr std::chrono::milliseconds CheckTimeFloor{250};
 // drawing given 1 s is proved unique in 0.2 s, given 50 ms in 30 ms. A
 // check that needs more is asked again with the whole time and without the
 // known solution: what lies near it was searched in the first solve, and
-// what is left is the whole search's.
-SolveResult SolveQuickFirst(const PuzzleClues& clues, const SolveOptions& options) {
+// what is left is the whole search's. With `quickOnly`, the first solve's
+// verdict, undecided or not.
+SolveResult SolveQuickFirst(const PuzzleClues& clues, const SolveOptions& options, bool quickOnly) {
   const Clock::time_point now = Clock::now();
   if (!options.Deadline || now >= *options.Deadline) return SolvePuzzle(clues, options);
   SolveOptions quick = options;
   quick.Deadline = now + (*options.Deadline - now) / 16;
   const SolveResult first = SolvePuzzle(clues, quick);
-  if (first.Outcome != Verdict::Undecided) return first;
+  if (first.Outcome != Verdict::Undecided || quickOnly) return first;
   SolveOptions whole = options;
   whole.KnownSolution = {};
   return SolvePuzzle(clues, whole);
@@ -138,7 +139,7 @@ Fairness RepairWork::Judge(std::vector<int32_t>* differing, CheckLength length) 
   solveOptions.Deadline = CheckDeadline(length);
   if (KnownPatternFits(differing)) return Fairness::NotFair;
   solveOptions.KnownSolution = Picture.Values;
-  const SolveResult result = SolveQuickFirst(Clues, solveOptions);
+  const SolveResult result = SolveQuickFirst(Clues, solveOptions, length == CheckLength::Quick);
   if (result.Outcome == Verdict::Unique) return Fairness::Fair;
   if (result.Outcome != Verdict::NotUnique) return Fairness::Undecided;
   std::vector<int32_t> pattern;
@@ -192,7 +193,8 @@ void RepairWork::NotePattern(std::vector<int32_t> pattern) {
 }
 
 // A candidate's share: a tenth of the time left, at least CheckTimeFloor,
-// at most CheckTimeCap. A long check: half the time left.
+// at most CheckTimeCap (a quick one too). A long check: half the time
+// left.
 std::optional<Clock::time_point> RepairWork::CheckDeadline(CheckLength length) const {
   const Clock::time_point now = Clock::now();
   std::optional<Clock::time_point> end = Opts.Deadline;
@@ -202,7 +204,7 @@ std::optional<Clock::time_point> RepairWork::CheckDeadline(CheckLength length) c
         length == CheckLength::Long ? left / 2 : std::max(left / 10, Clock::duration{CheckTimeFloor});
     end = std::min(*Opts.Deadline, now + share);
   }
-  if (length == CheckLength::Share && Opts.CheckTimeCap) {
+  if (length != CheckLength::Long && Opts.CheckTimeCap) {
     const Clock::time_point capped = now + *Opts.CheckTimeCap;
     end = end ? std::min(*end, capped) : capped;
   }

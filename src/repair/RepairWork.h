@@ -15,8 +15,10 @@ enum class Fairness { Fair, NotFair, Undecided };
 
 // How much of the time left one full solve may take: a candidate's share
 // (a tenth, so that one hard puzzle cannot use up the whole time), or a
-// long one (half) for a verdict the repair cannot go on without.
-enum class CheckLength { Share, Long };
+// long one (half) for a verdict the repair cannot go on without, or a
+// quick one (a sixteenth of the share, the first part of every check) for
+// a choice the repair can go without.
+enum class CheckLength { Share, Long, Quick };
 
 // How pass 1 picks the cells it tries when no second solution points the
 // way: the smallest regions of open cells first, then a sample spread

@@ -246,6 +246,24 @@ TEST(RepairCellsTest, ACheckCutShortIsNoVerdictOfUnfair) {
   EXPECT_EQ(RepairCells(guess, options).Outcome, RepairOutcome::AlreadyFair);
 }
 
+TEST(RepairCellsTest, EveryLengthOfCheckGivesTheSameVerdict) {
+  RepairOptions options;
+  options.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const struct {
+    std::vector<std::string> Rows;
+    Fairness Expected;
+  } cases[] = {
+      {GuessPicture, Fairness::Fair},
+      {UnfairPictures.front(), Fairness::NotFair},
+  };
+  for (const auto& c : cases) {
+    for (const CheckLength length : {CheckLength::Share, CheckLength::Long, CheckLength::Quick}) {
+      RepairWork work(Grid(c.Rows), options);
+      EXPECT_EQ(work.Judge(nullptr, length), c.Expected) << c.Rows.front() << " length " << static_cast<int>(length);
+    }
+  }
+}
+
 TEST(RepairCellsTest, RepairsWithEveryCheckCutShortAreStillFair) {
   RepairOptions options;
   options.CheckTimeCap = std::chrono::steady_clock::duration::zero();
