@@ -389,6 +389,8 @@ bool SatSolverCanTake(const PuzzleClues& clues) {
   return HasCellsAndFewerVariablesThan(clues, std::min(SatMaxVariables, allowance / SatBytesPerVariableAllTold));
 }
 
+bool SatSolverMightTake(const PuzzleClues& clues) { return HasCellsAndFewerVariablesThan(clues, SatMaxVariables); }
+
 SatEncodingSize SatEncodingSizeOf(const PuzzleClues& clues, const SatOptions& options) {
   if (!HasCellsAndFewerVariablesThan(clues, SatMaxVariables)) return {0, 0, false};
   return EncodePuzzle(nullptr, clues, KnownOf(clues, options), options.Deadline, options.Stop);
@@ -472,6 +474,8 @@ SatResult DecideBySat(const PuzzleClues& clues, const SatOptions& options) {
 bool SatSolverBuiltIn() { return false; }
 
 bool SatSolverCanTake(const PuzzleClues&) { return false; }
+
+bool SatSolverMightTake(const PuzzleClues&) { return false; }
 
 SatEncodingSize SatEncodingSizeOf(const PuzzleClues&, const SatOptions&) { return {0, 0, false}; }
 

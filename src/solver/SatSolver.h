@@ -112,6 +112,12 @@ inline constexpr int64_t SatBytesPerVariableAllTold = 1000;
 // a hand-over that would then refuse it.
 bool SatSolverCanTake(const PuzzleClues& clues);
 
+// Whether DecideBySat might take `clues` once cells are known: the SAT
+// solver is built in and the encoding, bounded from the clues alone, stays
+// within SatMaxVariables. DecideBySat still refuses an encoding over
+// SatEncodingAllowance.
+bool SatSolverMightTake(const PuzzleClues& clues);
+
 // The verdict on `clues` by the SAT solver. The clues must give a line
 // for every row and column and only positive runs, as SolvePuzzle checks
 // first; runs that do not fit their line give NoSolution.

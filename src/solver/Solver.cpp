@@ -60,7 +60,15 @@ SolveResult Search::Run() {
   }
   PrepareCells();
   PrepareProbing();
-  if (SatSolverCanTake(Clues)) HandoverWork = Options.SatHandoverWork;
+  // A race costs the search nothing when the SAT solver then refuses the
+  // encoding (it counts the encoding of what the root settled against the
+  // same memory bound first, on its own thread): it may start whenever
+  // the SAT solver could take the puzzle at all. A hand-over stops the
+  // search, so only a puzzle whose bound from the clues alone fits is
+  // handed over.
+  if (SatSolverCanTake(Clues) || (Options.RaceSat && SatSolverMightTake(Clues))) {
+    HandoverWork = Options.SatHandoverWork;
+  }
   const Verdict verdict = FinishWithSat(DecideVerdict());
   SolveResult result = ResultOf(verdict);
   if (Options.OnVerdict) Options.OnVerdict(result);

@@ -310,7 +310,11 @@ TEST_F(SatSolverTest, AnEncodingPastItsShareOfTheCellsIsNotTaken) {
   // past its share of 10000 cells and left to the search.
   Rng rng(11u);
   EXPECT_TRUE(SatSolverCanTake(CluesOf(50, 50, RandomPicture(rng, 50, 50))));
-  EXPECT_FALSE(SatSolverCanTake(CluesOf(100, 100, RandomPicture(rng, 100, 100))));
+  const PuzzleClues large = CluesOf(100, 100, RandomPicture(rng, 100, 100));
+  EXPECT_FALSE(SatSolverCanTake(large));
+  // A race may still start on it: what the root settles can make the
+  // encoding small enough, and DecideBySat counts it before building it.
+  EXPECT_TRUE(SatSolverMightTake(large));
 }
 
 TEST_F(SatSolverTest, FreeingInTheBackgroundGivesTheSameAnswers) {
