@@ -7,16 +7,9 @@
 #include <vector>
 
 #include "repair/ChangeCost.h"
+#include "support/SmallGrids.h"
 
 namespace {
-
-PictureCells Grid(const std::vector<std::string>& rows) {
-  PictureCells cells{static_cast<int32_t>(rows.front().size()), static_cast<int32_t>(rows.size()), {}};
-  for (const std::string& row : rows) {
-    for (const char c : row) cells.Values.push_back(c == '#' ? Cell::Filled : Cell::Empty);
-  }
-  return cells;
-}
 
 TEST(ChangeCostTest, PixelsNearTheThresholdCostLeast) {
   // Sums 0 (black), 384 (the last filled), 385 (the first empty), 765.

@@ -15,16 +15,9 @@
 #include "repair/BmpFormat.h"
 #include "repair/FairPicture.h"
 #include "support/MakeBmp.h"
+#include "support/SmallGrids.h"
 
 namespace {
-
-PictureCells Grid(const std::vector<std::string>& rows) {
-  PictureCells cells{static_cast<int32_t>(rows.front().size()), static_cast<int32_t>(rows.size()), {}};
-  for (const std::string& row : rows) {
-    for (const char c : row) cells.Values.push_back(c == '#' ? Cell::Filled : Cell::Empty);
-  }
-  return cells;
-}
 
 BmpFormat FormatOf(const std::vector<uint8_t>& file) { return ReadBmpFormat(file); }
 

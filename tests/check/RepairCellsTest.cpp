@@ -26,17 +26,10 @@
 #include "solver/Clues.h"
 #include "solver/Solver.h"
 #include "support/Rng.h"
+#include "support/SmallGrids.h"
 #include "support/TempDir.h"
 
 namespace {
-
-PictureCells Grid(const std::vector<std::string>& rows) {
-  PictureCells cells{static_cast<int32_t>(rows.front().size()), static_cast<int32_t>(rows.size()), {}};
-  for (const std::string& row : rows) {
-    for (const char c : row) cells.Values.push_back(c == '#' ? Cell::Filled : Cell::Empty);
-  }
-  return cells;
-}
 
 PictureCells RandomGrid(Rng& rng, int32_t width, int32_t height, uint32_t percentFilled = 50) {
   PictureCells cells{width, height, {}};

@@ -8,12 +8,24 @@
 #include <initializer_list>
 #include <map>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "solver/Cell.h"
 #include "solver/Clues.h"
 
 using Bits = std::vector<Cell>;
+
+// A picture drawn as rows of text, '#' a filled cell and anything else an
+// empty one.
+inline PictureCells Grid(const std::vector<std::string>& rows) {
+  PictureCells cells{static_cast<int32_t>(rows.front().size()), static_cast<int32_t>(rows.size()), {}};
+  for (const std::string& row : rows) {
+    for (const char c : row) cells.Values.push_back(c == '#' ? Cell::Filled : Cell::Empty);
+  }
+  return cells;
+}
 using Grids = std::vector<Bits>;
 using ClueKey = std::pair<std::vector<RunList>, std::vector<RunList>>;
 
