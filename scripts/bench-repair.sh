@@ -10,14 +10,14 @@
 #        scripts/bench-repair.sh --compare build/bench-repair/baseline.tsv
 # Environment:
 #   VELMORA_CHECK  a velmora-check to measure (another build, say
-#                  /work/wt-engine/build/release/velmora-check); by default
+#                  build/release/velmora-check); by default
 #                  one built here for speed, with CaDiCaL, in build/bench-repair
-#   CORPUS         the corpus (default /work/repair-corpus; made by
+#   CORPUS         the corpus (default $HOME/.cache/velmora-repair-corpus; made by
 #                  scripts/repair-corpus.sh)
 #   TIME_LIMIT     seconds for each repair (default 10, velmora-check's own)
 set -eu
 cd "$(dirname "$0")/.."
-corpus=${CORPUS:-/work/repair-corpus}
+corpus=${CORPUS:-$HOME/.cache/velmora-repair-corpus}
 build=build/bench-repair
 
 # The launcher that reads each run's peak memory (bench/MeasureRun), and

@@ -6,7 +6,8 @@
 # repair on it.
 #
 # The collections are read from snapshots of public GitHub repositories,
-# bare git folders MIRRORS/OWNER+NAME/repo (default MIRRORS=/work/.mirror):
+# bare git folders MIRRORS/OWNER+NAME/repo (default MIRRORS=$HOME/.cache/velmora-mirrors;
+# `git clone --mirror URL MIRRORS/OWNER+NAME/repo` makes one):
 #   mikix/nonogram-db            https://github.com/mikix/nonogram-db
 #     db/**/*.non; CC BY 3.0 and the licences its folders' READMEs give
 #   pierre-dejoue/picross-solver https://github.com/pierre-dejoue/picross-solver
@@ -17,7 +18,7 @@
 #   danioellay/gramcracker       https://github.com/danioellay/gramcracker
 #     nonograms/ (survey puzzles, Kyle Keen's format); no licence stated
 # Nothing of them is copied into this repository: the corpus lies outside
-# it (default CORPUS=/work/repair-corpus), with a README.txt naming the
+# it (default CORPUS=$HOME/.cache/velmora-repair-corpus), with a README.txt naming the
 # source and licence of each picture (and manifest.tsv, one line each).
 #
 # Usage: scripts/repair-corpus.sh [--only collections|generated] [--count N]
@@ -25,8 +26,8 @@
 #   build/bench-repair: velmora-check and bench/ClueSolutions are built there)
 set -eu
 cd "$(dirname "$0")/.."
-corpus=${CORPUS:-/work/repair-corpus}
-mirrors=${MIRRORS:-/work/.mirror}
+corpus=${CORPUS:-$HOME/.cache/velmora-repair-corpus}
+mirrors=${MIRRORS:-$HOME/.cache/velmora-mirrors}
 build=${BUILD:-build/bench-repair}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_SAT=ON -DVELMORA_TESTS=OFF \
