@@ -65,6 +65,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bmp  # noqa: E402
+from bench_peers import runs_of  # noqa: E402
 
 MAX_SIDE = 99
 PALETTE = (0xFFFFFF, 0x000000)
@@ -108,20 +109,9 @@ def commit_of(mirrors, repository):
 # Puzzles as clues (lists of runs) or as pictures (lists of 0/1 rows).
 
 
-def runs_of(line):
-    runs, count = [], 0
-    for cell in list(line) + [0]:
-        if cell:
-            count += 1
-        elif count:
-            runs.append(count)
-            count = 0
-    return runs
-
-
 def clues_of(rows):
     columns = [[row[x] for row in rows] for x in range(len(rows[0]))]
-    return [runs_of(row) for row in rows], [runs_of(column) for column in columns]
+    return [runs_of(list(row)) for row in rows], [runs_of(list(column)) for column in columns]
 
 
 def non_text(rows_clues, columns_clues):
