@@ -28,7 +28,7 @@ void Search::PrepareCells() {
 // clock is read only every ClockInterval work units.
 bool Search::ClockExpired() {
   if (Work >= BudgetEnd) InterruptedBy = Interruption::Budget;
-  if (CurrentGoal != Goal::KeepGoing && Work - SearchStartWork >= HandoverWork && !StartRace()) {
+  if (CurrentGoal != Goal::KeepGoing && Work - SearchStartWork >= HandoverWork && StopsForSat()) {
     InterruptedBy = Interruption::Handover;
   }
   // The racing SAT solver has decided: the search stops as for a hand-over.

@@ -33,11 +33,14 @@ void RunRace(SatRace& race, const PuzzleClues& clues, std::optional<Clock::time_
 
 }  // namespace
 
-// When the search begins and may race the SAT solver: the cells settled at
-// the root, true in every solution, are what the SAT solver will start
-// from (the search's cells later hold its guesses).
+// When the search begins and may race the SAT solver, or hand over a
+// puzzle whose encoding may be too large: the cells settled at the root,
+// true in every solution, are what the SAT solver will start from and
+// what its encoding is counted on (the search's cells later hold its
+// guesses).
 void Search::PrepareRace() {
-  if (Options.RaceSat && HandoverWork != NoBudget) RootCells = Cells;
+  if (HandoverWork == NoBudget) return;
+  if (Options.RaceSat || !SatSolverCanTake(Clues)) RootCells = Cells;
 }
 
 // The cells set at the root since trail position `mark` (a cell fixed,
@@ -65,6 +68,25 @@ bool Search::StartRace() {
   Race = std::move(race);
   HandoverWork = NoBudget;
   return true;
+}
+
+// At the hand-over point: true when the search stops for the SAT solver.
+// Where asked for, a race starts instead. Where the root's cells were
+// kept for a count, the encoding of what the root settled is counted
+// first (bounded by the number of variables, on this thread): if the SAT
+// solver would refuse it, the search goes on alone, to its deadline,
+// rather than stop for nothing.
+bool Search::StopsForSat() {
+  if (Options.RaceSat && StartRace()) return false;
+  if (RootCells.empty()) return true;
+  SatOptions count;
+  count.Deadline = Options.Deadline;
+  count.Known = RootCells;
+  const bool taken = SatSolverTakes(Clues, count);
+  RootCells = {};
+  if (taken) return true;
+  HandoverWork = NoBudget;
+  return false;
 }
 
 // The search stopped for the SAT solver: it decides from what line logic

@@ -458,11 +458,14 @@ void FreeInBackground(std::unique_ptr<CaDiCaL::Solver> solver) {
 
 }  // namespace
 
+bool SatSolverTakes(const PuzzleClues& clues, const SatOptions& options) {
+  const SatEncodingSize size = SatEncodingSizeOf(clues, options);
+  return size.Complete && SatEncodingBytes(size) <= SatEncodingAllowance(int64_t{clues.Width} * clues.Height);
+}
+
 SatResult DecideBySat(const PuzzleClues& clues, const SatOptions& options) {
   SatResult result;
-  const int32_t cellCount = clues.Width * clues.Height;
-  const SatEncodingSize size = SatEncodingSizeOf(clues, options);
-  if (!size.Complete || SatEncodingBytes(size) > SatEncodingAllowance(cellCount)) return result;
+  if (!SatSolverTakes(clues, options)) return result;
   std::unique_ptr<CaDiCaL::Solver> solver = NewQuietSolver();
   SolveEncoded(*solver, clues, options, result);
   if (options.FreeInBackground) FreeInBackground(std::move(solver));
@@ -478,6 +481,8 @@ bool SatSolverCanTake(const PuzzleClues&) { return false; }
 bool SatSolverMightTake(const PuzzleClues&) { return false; }
 
 SatEncodingSize SatEncodingSizeOf(const PuzzleClues&, const SatOptions&) { return {0, 0, false}; }
+
+bool SatSolverTakes(const PuzzleClues&, const SatOptions&) { return false; }
 
 SatResult DecideBySat(const PuzzleClues&, const SatOptions&) { return {}; }
 

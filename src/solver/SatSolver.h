@@ -105,11 +105,17 @@ inline constexpr int64_t SatEncodingAllowance(int64_t cellCount) {
 // over 10 s, less the program's own), and taken as 1000.
 inline constexpr int64_t SatBytesPerVariableAllTold = 1000;
 
+// Whether DecideBySat takes `clues` with `options.Known`: the encoding,
+// counted without building it, fits SatEncodingAllowance. False when the
+// count did not finish before options.Deadline or options.Stop.
+bool SatSolverTakes(const PuzzleClues& clues, const SatOptions& options);
+
 // Whether DecideBySat can take `clues`: the SAT solver is built in and the
 // encoding, bounded from the clues alone (no cell known yet), stays within
-// SatMaxVariables and SatEncodingAllowance. The search hands over only such
-// a puzzle; a larger one it keeps to its deadline, rather than stopping for
-// a hand-over that would then refuse it.
+// SatMaxVariables and SatEncodingAllowance. The search hands over such a
+// puzzle as it is; for a larger one it counts the encoding of what the root
+// settled first (SatSolverTakes) and keeps a puzzle the SAT solver would
+// refuse to its deadline, rather than stop for nothing.
 bool SatSolverCanTake(const PuzzleClues& clues);
 
 // Whether DecideBySat might take `clues` once cells are known: the SAT

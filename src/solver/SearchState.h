@@ -266,6 +266,7 @@ struct Search {
   void PrepareRace();
   void NoteRootCells(std::size_t mark);
   bool StartRace();
+  bool StopsForSat();
   bool SatAnswered() const { return Race != nullptr && Race->Answered.load(std::memory_order_acquire); }
   Verdict FinishWithSat(Verdict verdict);
   Verdict FinishRace(Verdict verdict);

@@ -60,15 +60,12 @@ SolveResult Search::Run() {
   }
   PrepareCells();
   PrepareProbing();
-  // A race costs the search nothing when the SAT solver then refuses the
-  // encoding (it counts the encoding of what the root settled against the
-  // same memory bound first, on its own thread): it may start whenever
-  // the SAT solver could take the puzzle at all. A hand-over stops the
-  // search, so only a puzzle whose bound from the clues alone fits is
-  // handed over.
-  if (SatSolverCanTake(Clues) || (Options.RaceSat && SatSolverMightTake(Clues))) {
-    HandoverWork = Options.SatHandoverWork;
-  }
+  // Whenever the SAT solver could take the puzzle at all, the search has a
+  // hand-over point: where the bound of the encoding from the clues alone
+  // is past the memory allowance, what the root settled is counted there
+  // first, and an encoding the SAT solver would refuse leaves the search
+  // going (SatHandover.cpp).
+  if (SatSolverMightTake(Clues)) HandoverWork = Options.SatHandoverWork;
   const Verdict verdict = FinishWithSat(DecideVerdict());
   SolveResult result = ResultOf(verdict);
   if (Options.OnVerdict) Options.OnVerdict(result);

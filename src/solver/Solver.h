@@ -46,10 +46,12 @@ struct SolveOptions {
   // Passed to the line solver: lines needing larger tables are left to
   // their crossing lines (and are not probed whole at the root).
   std::size_t LineTableLimit = LineSolver::DefaultTableLimit;
-  // When the SAT solver can take the puzzle (SatSolverCanTake): the work,
-  // in line solver work units, the search may spend on the verdict after
-  // line logic and probing at the root before the SAT solver takes over
-  // and decides. 0 hands over right after probing at the root.
+  // When the SAT solver might take the puzzle (SatSolverMightTake; past
+  // SatSolverCanTake, only once the encoding of what the root settled is
+  // counted and fits): the work, in line solver work units, the search may
+  // spend on the verdict after line logic and probing at the root before
+  // the SAT solver takes over and decides. 0 hands over right after
+  // probing at the root.
   std::size_t SatHandoverWork = DefaultSatHandoverWork;
   // A solution known already (Width × Height, row-major; empty for none),
   // such as the picture the clues were made from. A second

@@ -317,6 +317,41 @@ TEST_F(SatSolverTest, AnEncodingPastItsShareOfTheCellsIsNotTaken) {
   EXPECT_TRUE(SatSolverMightTake(large));
 }
 
+// A filled triangle, side `side`, with two pairs of cells in its empty
+// corner, each of which may trade places with its neighbours (a 2 x 2
+// checker): not unique, and each checker open after the other is settled,
+// so that neither line logic nor probing decides it and the search has
+// to. Its runs slide far along their lines, so the encoding bounded from
+// the clues alone is large, yet line logic settles all but the checkers.
+Bits TriangleWithChecker(int32_t side) {
+  Bits bits(static_cast<std::size_t>(side * side), Cell::Empty);
+  const auto at = [&](int32_t x, int32_t y) -> Cell& { return bits[static_cast<std::size_t>(y * side + x)]; };
+  for (int32_t y = 0; y < side; ++y) {
+    for (int32_t x = 0; x <= y; ++x) at(x, y) = Cell::Filled;
+  }
+  at(side - 3, 0) = Cell::Filled;
+  at(side - 2, 1) = Cell::Filled;
+  at(side - 6, 2) = Cell::Filled;
+  at(side - 5, 3) = Cell::Filled;
+  return bits;
+}
+
+TEST_F(SatSolverTest, APuzzlePastTheBoundFromItsCluesIsHandedOverWhenWhatTheRootSettledFits) {
+  // Without a race (a batch), the search still hands over once what the
+  // root settled is counted and fits; before, such a puzzle stayed with
+  // the search to its deadline.
+  const int32_t side = 300;
+  const PuzzleClues clues = CluesOf(side, side, TriangleWithChecker(side));
+  ASSERT_FALSE(SatSolverCanTake(clues));
+  ASSERT_TRUE(SatSolverMightTake(clues));
+  const SolveResult result = SolvePuzzle(clues, SatAtOnce());
+  ASSERT_EQ(result.Outcome, Verdict::NotUnique);
+  EXPECT_TRUE(result.SatDecided);
+  EXPECT_TRUE(SatisfiesClues(clues, result.First));
+  EXPECT_TRUE(SatisfiesClues(clues, result.Second));
+  EXPECT_NE(result.First, result.Second);
+}
+
 TEST_F(SatSolverTest, FreeingInTheBackgroundGivesTheSameAnswers) {
   Rng rng(5u);
   for (const auto& [width, height] : std::vector<std::pair<int32_t, int32_t>>{{4, 4}, {6, 5}, {9, 9}, {12, 10}}) {
