@@ -4,6 +4,8 @@
 // subtree is exhausted, or the work budget or the time runs out.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "solver/SearchState.h"
 
@@ -46,27 +48,48 @@ void Search::RecordSolution() {
   Done = true;
 }
 
+namespace {
+
+// The open cells among `count` cells from `first`, eight at a time: a
+// cell's state is one byte, Unknown 0, Filled 1 and Empty 2, so a byte is
+// known exactly when one of its two lowest bits is set. The search asks
+// this of every row at every node, where a byte at a time was the larger
+// part of its time on large pictures.
+int32_t OpenCellsAmong(const CellState* first, int32_t count) {
+  constexpr uint64_t LowBits = 0x0101010101010101u;
+  int32_t known = 0;
+  int32_t x = 0;
+  for (; x + 8 <= count; x += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, first + x, sizeof word);
+    // One bit a known byte, summed into the top byte (at most 8).
+    known += static_cast<int32_t>((((word | (word >> 1)) & LowBits) * LowBits) >> 56);
+  }
+  for (; x < count; ++x) known += first[x] != CellState::Unknown ? 1 : 0;
+  return count - known;
+}
+
+}  // namespace
+
 // The branch of a node without a probed best cell: the first open cell of
-// the row with the fewest open cells, where a guess is the likeliest to be
-// settled (or refuted) by line logic soon.
+// the row with the fewest open cells (the first such row), where a guess
+// is the likeliest to be settled (or refuted) by line logic soon.
 int32_t Search::BranchCellOfTightestRow() const {
-  int32_t best = -1;
+  int32_t bestRow = -1;
   int32_t bestOpen = Width + 1;
-  for (int32_t row = 0; row < Height; ++row) {
-    const std::size_t rowStart = ToSize(row) * ToSize(Width);
-    int32_t open = 0;
-    int32_t first = -1;
-    for (int32_t x = 0; x < Width; ++x) {
-      if (Cells[rowStart + ToSize(x)] != CellState::Unknown) continue;
-      if (first < 0) first = static_cast<int32_t>(rowStart) + x;
-      ++open;
-    }
+  for (int32_t row = 0; row < Height && bestOpen > 1; ++row) {
+    const int32_t open = OpenCellsAmong(Cells.data() + ToSize(row) * ToSize(Width), Width);
     if (open > 0 && open < bestOpen) {
       bestOpen = open;
-      best = first;
+      bestRow = row;
     }
   }
-  return best;
+  if (bestRow < 0) return -1;
+  const std::size_t rowStart = ToSize(bestRow) * ToSize(Width);
+  for (int32_t x = 0; x < Width; ++x) {
+    if (Cells[rowStart + ToSize(x)] == CellState::Unknown) return static_cast<int32_t>(rowStart) + x;
+  }
+  return -1;
 }
 
 // A node of the depth-first search: a solution, a dead end, or a branch.
