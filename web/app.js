@@ -429,6 +429,13 @@ function showFrame(which) {
   }
 }
 
+// The time a long check runs before the page is shown beside it.
+const FrameAfterMs = 500;
+
+function milliseconds(count) {
+  return new Promise((resolve) => setTimeout(resolve, count));
+}
+
 function clearFrame() {
   const frame = document.getElementById('page-frame');
   if (frame) frame.remove();
@@ -465,7 +472,6 @@ async function convert(file) {
     $('result-title').textContent = name;
     $('result').hidden = false;
     addPage('picture', pageName, pageBytes, $('page-downloads'));
-    showFrame('picture');
 
     progress.step('画像を読んでいます', 'Reading the picture');
     const picture = await runner.run(['picture', name, '/view/picture.rgba'], { [name]: bytes });
@@ -474,7 +480,7 @@ async function convert(file) {
     drawPicture($('picture-canvas'), current.view, null);
 
     progress.step('答えが一つか調べています', 'Checking that the solution is unique');
-    const check = await runner.run(['velmora-check', name], { [name]: bytes }, {
+    const checking = runner.run(['velmora-check', name], { [name]: bytes }, {
       onLine: (line) => {
         const verdict = afterName(line, name);
         if (verdict === null) return;
@@ -485,6 +491,14 @@ async function convert(file) {
         if (shown.startsWith('NOT unique')) progress.step('どちらにもなり得るマスを探しています', 'Finding the cells that go either way');
       },
     });
+    // The page is laid out and drawn once the check is over, or after
+    // FrameAfterMs when it takes longer: on a machine with few cores the
+    // browser drawing a large page slows the check beside it (a 100 x 100
+    // picture's took about twice as long), and a short check is over before
+    // the page would have been drawn anyway.
+    await Promise.race([checking.catch(() => {}), milliseconds(FrameAfterMs)]);
+    showFrame('picture');
+    const check = await checking;
     progress.advance();
     showCheck(check);
   });
