@@ -16,6 +16,7 @@
 #include <numeric>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "solver/SearchState.h"
 
@@ -34,13 +35,23 @@ using Region = std::vector<int32_t>;
 // against 0.6 s); 2^16 lies between.
 constexpr std::size_t NearTryBudget = std::size_t{1} << 16;
 
-// The work all regions and windows together may take, and the share of
-// the time left to the deadline: a picture that is unique pays this much
-// at most before the whole search begins. On long sparse lines a work unit
-// is cheap: 2^27 units went by in 0.05 s on the 400 x 400 drawing, whose
-// alternative the windows of 48 cells found after 2^29.
+// The work all regions and windows together may take, for each
+// NearWorkCells cells of the picture (and no less than for that many),
+// and the share of the time left to the deadline: a picture that is
+// unique pays this much at most before the whole search begins. On long
+// sparse lines a work unit is cheap (a line's work counts all its length,
+// a window's line solves only the part near the window): 2^27 units went
+// by in 0.05 s on the 400 x 400 drawing, whose alternative the windows of
+// 48 cells found after 2^29; the windows of 12 cells on a 1000 x 1000
+// drawing took 2^31 units in 0.23 s.
 constexpr std::size_t NearWorkBudget = std::size_t{1} << 31;
+constexpr std::size_t NearWorkCells = std::size_t{1} << 16;
 constexpr int NearTimeShareDivisor = 4;
+
+std::size_t NearWorkFor(std::size_t cellCount) {
+  const std::size_t shares = std::max<std::size_t>(1, cellCount / NearWorkCells);
+  return shares > NoBudget / NearWorkBudget ? NoBudget : shares * NearWorkBudget;
+}
 
 // Regions larger than this are searched in windows only: on the 400 x 400
 // drawing, whose 8 regions hold 108000 open cells (the largest 33654),
@@ -49,10 +60,15 @@ constexpr int NearTimeShareDivisor = 4;
 // 0.9 s where the windows take milliseconds.
 constexpr std::size_t LargestWholeRegion = 64;
 
-// The sides of the windows, in cells, smallest first; windows overlap by
-// half a side, so that every change that spans at most half a side lies
-// inside one of them.
-constexpr std::array<int32_t, 4> WindowSides{12, 24, 48, 96};
+// The windows' sizes, across and down in cells, the cheapest first;
+// windows overlap by half their size each way, so that every change that
+// spans at most half of it lies inside one of them. The narrow ones catch
+// two strokes side by side along a line, which may trade cells along all
+// their length (on the 400 x 400 drawing the alternative spans 6 columns
+// and 46 rows: found there after 0.004 s, where the 48-cell windows took
+// 0.01 s after the 24-cell ones).
+constexpr std::array<std::pair<int32_t, int32_t>, 6> WindowSizes{
+    {{12, 12}, {24, 24}, {8, 128}, {128, 8}, {48, 48}, {96, 96}}};
 
 bool Within(int32_t x, int32_t y, int32_t width, int32_t height) { return x >= 0 && y >= 0 && x < width && y < height; }
 
@@ -186,7 +202,8 @@ bool Search::FindSolutionNearFirst() {
   HandoverWork = NoBudget;
   CurrentGoal = Goal::OtherSolution;
   if (Options.Deadline) Deadline = Clock::now() + (*Options.Deadline - Clock::now()) / NearTimeShareDivisor;
-  const bool found = LookNearFirst(Work > NoBudget - NearWorkBudget ? NoBudget : Work + NearWorkBudget);
+  const std::size_t budget = NearWorkFor(Cells.size());
+  const bool found = LookNearFirst(Work > NoBudget - budget ? NoBudget : Work + budget);
   // The share of the time ended only this job; the deadline itself is
   // seen at the next look at the clock.
   if (InterruptedBy == Interruption::Deadline) InterruptedBy = Interruption::None;
@@ -204,6 +221,7 @@ bool Search::FindSolutionNearFirst() {
 // held to First, and each region or window opened in turn; the cells are
 // left as they were.
 bool Search::LookNearFirst(std::size_t workEnd) {
+  LastWindow.clear();
   const std::vector<Region> regions = OpenRegions(*this);
   std::vector<int32_t> openCells;
   std::vector<Region> smallRegions;
@@ -216,9 +234,9 @@ bool Search::LookNearFirst(std::size_t workEnd) {
   Dirty.Clear();
   const std::size_t heldMark = Trail.size();
   bool found = TryRegions(smallRegions, heldMark, workEnd);
-  for (const int32_t side : WindowSides) {
+  for (const auto& [across, down] : WindowSizes) {
     if (found || Work >= workEnd || DeadlinePassed()) break;
-    found = TryWindows(openCells, side, heldMark, workEnd);
+    found = TryWindows(openCells, across, down, heldMark, workEnd);
   }
   if (!found && regions.size() >= 2 && !DeadlinePassed()) {
     found = TryRegions(RegionsJoinedByLines(regions, Width, Height), heldMark, workEnd);
@@ -258,7 +276,7 @@ bool Search::SearchOpenedCells(std::span<const int32_t> opened, std::size_t work
 
 namespace {
 
-// The open cells by tile of `half` × `half` cells, each tile's in the order
+// The open cells by tile of `halfX` × `halfY` cells, each tile's in the order
 // of `openCells`: tile t's cells are Cells[Starts[t]] up to
 // Cells[Starts[t + 1]]. Built by counting, in two passes, as a photo leaves
 // millions of open cells.
@@ -269,11 +287,11 @@ struct Tiles {
   std::vector<int32_t> Cells;
 };
 
-Tiles TilesOf(std::span<const int32_t> openCells, int32_t width, int32_t height, int32_t half) {
+Tiles TilesOf(std::span<const int32_t> openCells, int32_t width, int32_t height, int32_t halfX, int32_t halfY) {
   Tiles tiles;
-  tiles.Across = (width + half - 1) / half;
-  tiles.Down = (height + half - 1) / half;
-  const auto tileOf = [&](int32_t cell) { return ToSize(cell / width / half * tiles.Across + cell % width / half); };
+  tiles.Across = (width + halfX - 1) / halfX;
+  tiles.Down = (height + halfY - 1) / halfY;
+  const auto tileOf = [&](int32_t cell) { return ToSize(cell / width / halfY * tiles.Across + cell % width / halfX); };
   tiles.Starts.assign(ToSize(tiles.Across) * ToSize(tiles.Down) + 1, 0);
   for (const int32_t cell : openCells) ++tiles.Starts[tileOf(cell) + 1];
   for (std::size_t t = 1; t < tiles.Starts.size(); ++t) tiles.Starts[t] += tiles.Starts[t - 1];
@@ -305,13 +323,14 @@ void GatherWindow(const Tiles& tiles, int32_t wx, int32_t wy, Region& window) {
 
 }  // namespace
 
-// Windows of `side` × `side` cells, overlapping by half a side, in reading
+// Windows of `across` × `down` cells, overlapping by half of each, in reading
 // order of their top left corner: each window's open cells are opened in
 // turn and searched, every other open cell held to First (a region too
 // large to search whole mostly hides a change of a few cells). True when a
 // solution other than First is found.
-bool Search::TryWindows(std::span<const int32_t> openCells, int32_t side, std::size_t heldMark, std::size_t workEnd) {
-  const Tiles tiles = TilesOf(openCells, Width, Height, side / 2);
+bool Search::TryWindows(std::span<const int32_t> openCells, int32_t across, int32_t down, std::size_t heldMark,
+                        std::size_t workEnd) {
+  const Tiles tiles = TilesOf(openCells, Width, Height, across / 2, down / 2);
   Region window;
   for (int32_t wy = 0; wy < tiles.Down; ++wy) {
     for (int32_t wx = 0; wx < tiles.Across; ++wx) {
@@ -327,17 +346,53 @@ bool Search::TryWindows(std::span<const int32_t> openCells, int32_t side, std::s
   return false;
 }
 
-// One window or region: its cells opened, searched, and set back to
-// First; every other open cell is held to First (from `heldMark` down the
-// trail). The lines without an opened cell hold First's values only, which
-// satisfy them: only the opened cells' lines need line logic.
+// The cells of `window` that a solution differing from First only there
+// could change. Such a solution keeps each line's count of filled cells,
+// so in every row and column it turns as many of the window's cells from
+// filled to empty as from empty to filled: a line whose changeable cells
+// all hold one value in First changes none of them, and they are dropped,
+// until no line is left so. A window of a sparse drawing's empty ground
+// keeps no cell; most windows keep only the strokes' edges.
+std::vector<int32_t> Search::ChangeableCells(std::span<const int32_t> window) {
+  WindowFilledIn.resize(ToSize(Width + Height), 0);
+  WindowEmptyIn.resize(ToSize(Width + Height), 0);
+  const auto tally = [&](int32_t cell, int32_t step) {
+    std::vector<int32_t>& count = First[ToSize(cell)] == ::Cell::Filled ? WindowFilledIn : WindowEmptyIn;
+    count[ToSize(RowLine(cell))] += step;
+    count[ToSize(ColumnLine(cell))] += step;
+  };
+  const auto mixed = [&](int32_t line) { return WindowFilledIn[ToSize(line)] > 0 && WindowEmptyIn[ToSize(line)] > 0; };
+  std::vector<int32_t> kept(window.begin(), window.end());
+  for (const int32_t cell : kept) tally(cell, 1);
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    std::erase_if(kept, [&](int32_t cell) {
+      if (mixed(RowLine(cell)) && mixed(ColumnLine(cell))) return false;
+      tally(cell, -1);
+      dropped = true;
+      return true;
+    });
+  }
+  for (const int32_t cell : kept) tally(cell, -1);
+  return kept;
+}
+
+// One window or region: the cells of it that may change (ChangeableCells)
+// opened, searched, and set back to First; every other open cell is held
+// to First (from `heldMark` down the trail). The lines without an opened
+// cell hold First's values only, which satisfy them: only the opened
+// cells' lines need line logic. A window that keeps no cell, or the same
+// cells as the window before it, is not searched.
 bool Search::TryWindow(std::span<const int32_t> window, std::size_t heldMark, std::size_t workEnd) {
-  for (const int32_t cell : window) OpenForAWhile(cell);
-  const bool found = SearchOpenedCells(window, workEnd);
+  std::vector<int32_t> opened = ChangeableCells(window);
+  if (opened.empty() || opened == LastWindow) return false;
+  for (const int32_t cell : opened) OpenForAWhile(cell);
+  const bool found = SearchOpenedCells(opened, workEnd);
   Dirty.Clear();
   UndoTo(heldMark);
-  for (const int32_t cell : window) SetBack(cell, StateOfBit(First[ToSize(cell)]));
+  for (const int32_t cell : opened) SetBack(cell, StateOfBit(First[ToSize(cell)]));
   Done = false;
+  LastWindow = std::move(opened);
   return found;
 }
 

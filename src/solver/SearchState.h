@@ -278,8 +278,10 @@ struct Search {
   bool LookNearFirst(std::size_t workEnd);
   bool TryRegions(const std::vector<std::vector<int32_t>>& regions, std::size_t heldMark, std::size_t workEnd);
   bool SearchOpenedCells(std::span<const int32_t> opened, std::size_t workEnd);
-  bool TryWindows(std::span<const int32_t> openCells, int32_t side, std::size_t heldMark, std::size_t workEnd);
+  bool TryWindows(std::span<const int32_t> openCells, int32_t across, int32_t down, std::size_t heldMark,
+                  std::size_t workEnd);
   bool TryWindow(std::span<const int32_t> window, std::size_t heldMark, std::size_t workEnd);
+  std::vector<int32_t> ChangeableCells(std::span<const int32_t> window);
   bool IsOtherSolution(const std::vector<::Cell>& solution) const;
   Verdict ReportNearSolution();
 
@@ -371,8 +373,13 @@ struct Search {
   std::vector<int32_t> Pending;
 
   // Looking near the known solution (NearPicture.cpp): whether First is
-  // the known solution.
+  // the known solution; for each line, how many of a window's cells that
+  // may change are filled and empty in First (all zero between windows);
+  // the cells of the window last searched.
   bool FirstIsKnown = false;
+  std::vector<int32_t> WindowFilledIn;
+  std::vector<int32_t> WindowEmptyIn;
+  std::vector<int32_t> LastWindow;
 };
 
 }  // namespace puzzle_search
