@@ -432,6 +432,20 @@ function showFrame(which) {
 // The time a long check runs before the page is shown beside it.
 const FrameAfterMs = 500;
 
+// Kept once what the page shows now has been drawn on the screen (or
+// after half a second: a hidden tab draws nothing).
+function drawn() {
+  return new Promise((resolve) => {
+    const late = setTimeout(resolve, 500);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(late);
+        resolve();
+      }, 0),
+    );
+  });
+}
+
 function milliseconds(count) {
   return new Promise((resolve) => setTimeout(resolve, count));
 }
@@ -479,6 +493,7 @@ async function convert(file) {
     current.view = readView(picture.files['picture.rgba']);
     drawPicture($('picture-canvas'), current.view, null);
 
+    await drawn();
     progress.step('答えが一つか調べています', 'Checking that the solution is unique');
     const checking = runner.run(['velmora-check', name], { [name]: bytes }, {
       onLine: (line) => {
