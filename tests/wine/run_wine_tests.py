@@ -756,6 +756,35 @@ def differential_inputs(data, repo, work):
     return inputs
 
 
+def dump_finished(dump, grid_file):
+    """Whether a grid dump ended with a status it gives and its grid written
+    in full ("refused" or a whole P6 header)."""
+    if dump.returncode not in (0, 2) or not os.path.exists(grid_file):
+        return False
+    with open(grid_file, "rb") as f:
+        grid = f.read()
+    return grid == b"refused\n" or re.match(rb"P6\n(\d+) (\d+)\n255\n", grid) is not None
+
+
+def run_windows_dump(windows_build, picture, grid_file):
+    """The Windows grid dump of `picture`, run once more when it did not
+    finish: on a busy machine Wine's loader now and then crashes on a file
+    that it reads every other time (g/rgb16.bmp, once in some thousand
+    runs). The dump is deterministic, so a crash that comes back is kept
+    and reported; one that does not is noted."""
+    command = [os.path.join(windows_build, "velmora_grid_dump.exe"), win_path(picture), win_path(grid_file)]
+    dump = run_wine(command)
+    if dump_finished(dump, grid_file):
+        return dump
+    if os.path.exists(grid_file):
+        os.remove(grid_file)
+    again = run_wine(command)
+    if dump_finished(again, grid_file):
+        print("note: the Windows grid dump of %s crashed once (status %d) and ran in full the second time"
+              % (picture, dump.returncode), flush=True)
+    return again
+
+
 def compare_one(label, source, linux_build, windows_build, work):
     """Runs one picture through both sides: the grid dump, then the program
     itself on a copy of the picture of its own."""
@@ -774,7 +803,7 @@ def compare_one(label, source, linux_build, windows_build, work):
             run = subprocess.run([os.path.join(linux_build, "velmora", "velmora"), picture], capture_output=True,
                                  timeout=120)
         else:
-            dump = run_wine([os.path.join(windows_build, "velmora_grid_dump.exe"), win_path(picture), win_path(grid_file)])
+            dump = run_windows_dump(windows_build, picture, grid_file)
             run = run_wine([os.path.join(windows_build, "velmora", "velmora.exe"), win_path(picture)])
         grid = None
         if dump.returncode in (0, 2) and os.path.exists(grid_file):
