@@ -17,6 +17,11 @@
 #     data/puzzles/ (the Nonny game's puzzles); GPL-3.0
 #   danioellay/gramcracker       https://github.com/danioellay/gramcracker
 #     nonograms/ (survey puzzles, Kyle Keen's format); no licence stated
+#   KDE/picmi                    https://github.com/KDE/picmi
+#     levels/ (the Picmi game's level packs, XML and XPM); GPL-2.0-or-later
+#   racket/games                 https://github.com/racket/games
+#     paint-by-numbers/problems/ (Hattori's and the Kajitani site's puzzles);
+#     Apache-2.0 or MIT, the puzzles their designers' copyright
 # Nothing of them is copied into this repository: the corpus lies outside
 # it (default CORPUS=$HOME/.cache/velmora-repair-corpus), with a README.txt naming the
 # source and licence of each picture (and manifest.tsv, one line each).

@@ -53,6 +53,16 @@ folder lies outside it. Sources:
     nonograms/survey_by_numbers_dataset/*.txt and nonograms/example_*.txt,
     Kyle Keen's format (rows, a blank line, columns); no licence stated, the
     survey puzzles the copyright of their designers (webpbn.com/survey)
+  KDE/picmi (https://github.com/KDE/picmi): levels/*.xml, the boards of the
+    Picmi game's level packs, each drawn as <row> lines of 1 and - or as an
+    XPM picture beside the pack (levels/default/*.xpm); GPL-2.0-or-later
+  racket/games (https://github.com/racket/games): paint-by-numbers/problems/*,
+    the puzzle sets of Racket's Paint By Numbers game (Shoichiro Hattori's
+    puzzles, and the Kajitani site's from contributors who allowed them to be
+    redistributed), Racket data: (make-problem NAME COLUMNS ROWS SOLUTION),
+    the solution rows of x and space where the game's solver settled them;
+    Apache-2.0 or MIT for the repository, the puzzles their designers'
+    copyright
 """
 
 import argparse
@@ -62,6 +72,7 @@ import re
 import shutil
 import subprocess
 import sys
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bmp  # noqa: E402
@@ -80,6 +91,9 @@ SOURCES = [
     ("gkikola/nonny", r"data/puzzles/.*\.non$", "non", "GPL-3.0 (the game's puzzles)"),
     ("danioellay/gramcracker", r"nonograms/(survey_by_numbers_dataset/[^/]*|example_[^/]*)\.txt$", "keen",
      "no licence stated; survey puzzles (c) their designers"),
+    ("KDE/picmi", r"levels/[^/]*\.xml$", "picmi", "GPL-2.0-or-later (the game's level packs)"),
+    ("racket/games", r"paint-by-numbers/problems/(?!directory$)[^/]*$", "racket",
+     "Apache-2.0 or MIT repository; puzzles (c) Shoichiro Hattori and the Kajitani site's contributors"),
 ]
 
 
@@ -208,6 +222,78 @@ def parse_pbm(data):
     return [bits[y * width:(y + 1) * width] for y in range(height)]
 
 
+def parse_xpm(text):
+    """An XPM picture as 0/1 rows: a pixel of the colour None or white is
+    empty, any other colour filled."""
+    strings = re.findall(r'"([^"]*)"', text)
+    width, height, colours, per_pixel = map(int, strings[0].split()[:4])
+    filled = {}
+    for entry in strings[1:1 + colours]:
+        value = entry[per_pixel:].split()[-1].lower()
+        filled[entry[:per_pixel]] = 0 if value in ("none", "white", "#ffffff") else 1
+    return [[filled[line[x * per_pixel:(x + 1) * per_pixel]] for x in range(width)]
+            for line in strings[1 + colours:1 + colours + height]]
+
+
+def parse_picmi(text, folder, read_text):
+    """Every board of a Picmi level pack: [(name, picture rows)]. A board
+    is drawn in <row> lines (1 filled) or names an XPM file beside the pack,
+    read with `read_text(path)`."""
+    boards = []
+    for board in ElementTree.fromstring(text).iter("board"):
+        picture = board.find("xpm")
+        if picture is not None:
+            rows = parse_xpm(read_text(folder + picture.text.strip()))
+        else:
+            rows = [[1 if c == "1" else 0 for c in row.text.strip()] for row in board.findall("row")]
+        boards.append((board.get("name", "board"), rows))
+    return boards
+
+
+def racket_data(text):
+    """Racket's written data as nested lists: strings as ("str", text),
+    other atoms as they are written."""
+    tokens = re.findall(r'\(|\)|"(?:[^"\\]|\\.)*"|[^\s()]+', text)
+    stack = [[]]
+    for token in tokens:
+        if token == "(":
+            stack.append([])
+        elif token == ")":
+            done = stack.pop()
+            stack[-1].append(done)
+        else:
+            stack[-1].append(("str", token[1:-1].replace('\\"', '"')) if token.startswith('"') else token)
+    return stack[0]
+
+
+def make_problems(tree):
+    """The (make-problem ...) forms anywhere in `tree`."""
+    if isinstance(tree, list):
+        if tree and tree[0] == "make-problem":
+            yield tree
+        else:
+            for branch in tree:
+                yield from make_problems(branch)
+
+
+def parse_racket(text):
+    """Every puzzle of a Paint By Numbers problem set: [(name, non text,
+    goal rows or None)]. The solution is the goal where the game's solver
+    settled every cell (x filled, space empty); the clues decide otherwise."""
+    puzzles = []
+    for problem in make_problems(racket_data(text)):
+        name, columns, rows, solution = problem[1][1], problem[2][1], problem[3][1], problem[4]
+        columns = [[int(v) for v in clue] for clue in columns]
+        rows = [[int(v) for v in clue] for clue in rows]
+        goal = None
+        if isinstance(solution, list) and isinstance(solution[1], list):
+            lines = [line[1] for line in solution[1]]
+            if all(set(line) <= {"x", " "} for line in lines):
+                goal = [[1 if c == "x" else 0 for c in line] for line in lines]
+        puzzles.append((name, non_text(rows, columns), goal))
+    return puzzles
+
+
 # Variants of a picture.
 
 
@@ -299,12 +385,54 @@ def safe(name):
     return re.sub(r"[^A-Za-z0-9_.-]+", "-", name).strip("-").lower()
 
 
+def named(stem, puzzles):
+    """Names a file's puzzles: the file's stem when it holds one, else the
+    stem and each puzzle's own name."""
+    return [(stem if len(puzzles) == 1 else stem + "-" + safe(name),) + tuple(rest) for name, *rest in puzzles]
+
+
+def pictures_of(form, data, path, read_text):
+    """The puzzles of a file that are drawn as pictures: [(name, rows)]."""
+    if form == "pbm":
+        return [(None, parse_pbm(data))]
+    return parse_picmi(data.decode("utf-8", "replace"), os.path.dirname(path) + "/", read_text)
+
+
+def clue_puzzles_of(form, text):
+    """The puzzles of a file given by their clues: [(name, non text, goal
+    rows or None)]."""
+    if form == "non":
+        parsed = parse_non(text)
+        return [(None, parsed[0], parsed[1])] if parsed else []
+    if form == "keen":
+        parsed = parse_keen(text)
+        return [(None, parsed, None)] if parsed else []
+    if form == "racket":
+        return parse_racket(text)
+    return [(name, non, None) for name, non in parse_brackets(text)]
+
+
+def unused(name, taken):
+    """`name`, or with a number after it when a puzzle already has it
+    (two of a pack's boards may share a title)."""
+    candidate, number = name, 1
+    while candidate in taken:
+        number += 1
+        candidate = "%s-%d" % (name, number)
+    taken.add(candidate)
+    return candidate
+
+
 def gather(options, work):
     """Every puzzle of the sources: [(name, source, licence, non path or
     None, picture rows or None)]."""
-    found, seen = [], set()
+    found, seen, taken = [], set(), set()
     for repository, pattern, form, licence in SOURCES:
         short = repository.split("/")[1]
+
+        def read_text(path, repository=repository):
+            return read_blob(options.mirrors, repository, path).decode("utf-8", "replace")
+
         for path in list_files(options.mirrors, repository):
             if not re.match(pattern, path):
                 continue
@@ -312,29 +440,17 @@ def gather(options, work):
             stem = safe(short + "-" + os.path.splitext(path.split("/", 1)[1] if "/" in path else path)[0]
                         .replace("/", "-"))
             source = "%s:%s" % (repository, path)
-            if form == "pbm":
-                found.append((stem, source, licence, None, parse_pbm(data)))
+            if form in ("pbm", "picmi"):
+                for name, rows in named(stem, pictures_of(form, data, path, read_text)):
+                    found.append((unused(name, taken), source, licence, None, rows))
                 continue
-            text = data.decode("utf-8", "replace")
-            puzzles = []
-            if form == "non":
-                parsed = parse_non(text)
-                if parsed:
-                    puzzles.append((stem, parsed[0], parsed[1]))
-            elif form == "keen":
-                parsed = parse_keen(text)
-                if parsed:
-                    puzzles.append((stem, parsed, None))
-            else:
-                grids = parse_brackets(text)
-                for name, non in grids:
-                    puzzles.append((stem if len(grids) == 1 else stem + "-" + safe(name), non, None))
-            for name, non, goal in puzzles:
+            for name, non, goal in named(stem, clue_puzzles_of(form, data.decode("utf-8", "replace"))):
                 key = " ".join(line.strip() for line in non.splitlines()
                                if re.match(r"^[\d, ]+$", line.strip()) or line.strip() in ("rows", "columns"))
                 if key in seen:
                     continue
                 seen.add(key)
+                name = unused(name, taken)
                 non_path = os.path.join(work, "clues", name + ".non")
                 with open(non_path, "w") as out:
                     out.write(non)
