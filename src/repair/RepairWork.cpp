@@ -69,10 +69,11 @@ int32_t CountLineOpenCells(const PuzzleClues& clues, LineSolver& solver, std::ve
   return openCount;
 }
 
-// The most cells a VerdictMemo keeps, all its pictures together (32 MB):
-// a few thousand pictures of a 64 x 64 picture's repair, a few hundred of
-// a 300 x 300 one's.
+// The most cells a VerdictMemo keeps, all its pictures together: for the
+// verdicts 32 MB, a few thousand pictures of a 64 x 64 picture's repair, a
+// few hundred of a 300 x 300 one's; for the counts of open cells half that.
 constexpr std::size_t MemoCellLimit = std::size_t{1} << 25;
+constexpr std::size_t OpenMemoCellLimit = std::size_t{1} << 24;
 
 const VerdictMemo::Entry* VerdictMemo::Find(const std::vector<Cell>& cells, uint64_t hash) const {
   const auto [first, last] = Entries.equal_range(hash);
@@ -86,6 +87,20 @@ void VerdictMemo::Add(const std::vector<Cell>& cells, uint64_t hash, Entry entry
   if (StoredCells + cells.size() > MemoCellLimit || Find(cells, hash) != nullptr) return;
   StoredCells += cells.size();
   Entries.emplace(hash, Stored{cells, std::move(entry)});
+}
+
+std::optional<int32_t> VerdictMemo::FindOpen(const std::vector<Cell>& cells, uint64_t hash) const {
+  const auto [first, last] = OpenCounts.equal_range(hash);
+  for (auto entry = first; entry != last; ++entry) {
+    if (entry->second.Cells == cells) return entry->second.Open;
+  }
+  return std::nullopt;
+}
+
+void VerdictMemo::AddOpen(const std::vector<Cell>& cells, uint64_t hash, int32_t open) {
+  if (StoredOpenCells + cells.size() > OpenMemoCellLimit) return;
+  StoredOpenCells += cells.size();
+  OpenCounts.emplace(hash, StoredOpen{cells, open});
 }
 
 RepairWork::RepairWork(const PictureCells& picture, const RepairOptions& options, VerdictMemo* memo)
@@ -133,6 +148,15 @@ uint32_t RepairWork::Look(int32_t cell) const {
 }
 
 int32_t RepairWork::LineOpen(std::vector<int32_t>* cells) {
+  // The ways of choosing candidates score many of the same pictures (under
+  // the unique rule the spread way all of the regions-first way's: 40 % of
+  // the counts on a 30 x 30 drawing).
+  if (cells == nullptr && Memo) {
+    if (const std::optional<int32_t> known = Memo->FindOpen(Picture.Values, PictureHash)) return *known;
+    const int32_t count = CountLineOpenCells(Clues, LineLogic, nullptr);
+    Memo->AddOpen(Picture.Values, PictureHash, count);
+    return count;
+  }
   const int32_t count = CountLineOpenCells(Clues, LineLogic, cells ? &Marks : nullptr);
   if (cells) {
     cells->clear();

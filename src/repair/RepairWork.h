@@ -27,7 +27,8 @@ enum class CheckLength { Share, Long, Quick };
 // their lines the least room to spare; or the spread sample alone.
 enum class CandidateWay { RegionsFirst, TightFirst, SpreadOnly };
 
-// The solver's verdicts on the pictures one repair has checked, shared by
+// The solver's verdicts on the pictures one repair has checked (and the
+// counts of the cells line logic leaves open on them), shared by
 // its passes and its ways of choosing candidates, which mostly walk the same
 // pictures again: under the unique rule the regions-first way and the
 // spread one differ only where no second solution points the way. A
@@ -41,14 +42,24 @@ class VerdictMemo {
   };
   const Entry* Find(const std::vector<Cell>& cells, uint64_t hash) const;
   void Add(const std::vector<Cell>& cells, uint64_t hash, Entry entry);
+  // How many cells line logic leaves open on a picture, as counted before
+  // (LineOpen).
+  std::optional<int32_t> FindOpen(const std::vector<Cell>& cells, uint64_t hash) const;
+  void AddOpen(const std::vector<Cell>& cells, uint64_t hash, int32_t open);
 
  private:
   struct Stored {
     std::vector<Cell> Cells;
     Entry Verdict;
   };
+  struct StoredOpen {
+    std::vector<Cell> Cells;
+    int32_t Open = 0;
+  };
   std::unordered_multimap<uint64_t, Stored> Entries;
+  std::unordered_multimap<uint64_t, StoredOpen> OpenCounts;
   std::size_t StoredCells = 0;
+  std::size_t StoredOpenCells = 0;
 };
 
 class RepairWork {
