@@ -5,6 +5,7 @@
 #include "repair/RepairCells.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <tuple>
 
@@ -344,8 +345,9 @@ bool ChangeGreedily(RepairWork& work, Fairness fairness, std::vector<int32_t> di
 // seen first. A check that runs out of its share keeps the change for now
 // and is asked again, with half the time left, once the others are done:
 // an undecided check is no verdict. Returns false when the deadline cut it
-// short.
-bool PruneChanges(RepairWork& work, std::vector<int32_t>& changed) {
+// short, or when `giveUpAt` changes are kept (another way's changes are
+// as few already: this way cannot win).
+bool PruneChanges(RepairWork& work, std::vector<int32_t>& changed, std::size_t giveUpAt) {
   // Each change by how much it shows, judged on the picture without it.
   std::vector<std::pair<uint32_t, int32_t>> byLook;
   for (const int32_t cell : changed) {
@@ -357,7 +359,7 @@ bool PruneChanges(RepairWork& work, std::vector<int32_t>& changed) {
   std::vector<int32_t> kept, undecided;
   bool complete = true;
   for (const auto& [look, cell] : byLook) {
-    if (work.Expired()) complete = false;
+    if (work.Expired() || kept.size() >= giveUpAt) complete = false;
     if (!complete) {
       kept.push_back(cell);
       continue;
@@ -398,7 +400,7 @@ std::vector<int32_t> CellsAround(const PictureCells& grid, int32_t cell) {
 // Tries to put the change of `cell` on a cell nearby whose change shows
 // less (a stroke thickened where it was cut, a pixel nearer the threshold):
 // the same number of changes, checked fair. True when it moved.
-bool MoveChange(RepairWork& work, std::vector<int32_t>& changed, std::size_t index) {
+bool MoveChange(RepairWork& work, std::vector<int32_t>& changed, std::size_t index, int32_t& slowChecksLeft) {
   const int32_t cell = changed[index];
   work.Flip(cell);
   const uint32_t look = work.Look(cell);
@@ -409,30 +411,40 @@ bool MoveChange(RepairWork& work, std::vector<int32_t>& changed, std::size_t ind
   }
   std::stable_sort(better.begin(), better.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [otherLook, other] : better) {
-    if (work.Expired()) break;
+    if (work.Expired() || slowChecksLeft <= 0) break;
     work.Flip(other);
     // A quick check: a move is only a nicety, and one whose verdict takes
     // long (a second solution far from the picture, say) is not made.
-    if (work.Judge(nullptr, CheckLength::Quick) == Fairness::Fair) {
+    const Fairness fairness = work.Judge(nullptr, CheckLength::Quick);
+    if (fairness == Fairness::Fair) {
       changed[index] = other;
       return true;
     }
+    if (fairness == Fairness::Undecided) --slowChecksLeft;
     work.Flip(other);
   }
   work.Flip(cell);
   return false;
 }
 
+// How many quick checks of moves may run out of their time before pass 2b
+// stops: on a picture whose moved versions take long to prove unique (a
+// 30 x 30 drawing of thin lines, each undecided check 50 ms), trying every
+// move took a second and made none.
+constexpr int32_t SlowMoveChecks = 4;
+
 // Pass 2b: every change that shows more than a cell near it would is moved
 // there when the picture stays fair, in the first half of the time left
-// (the rest is pass 3's: fewer changes come before changes less seen).
+// (the rest is pass 3's: fewer changes come before changes less seen), and
+// until SlowMoveChecks checks were cut short.
 void MoveChangesOutOfSight(RepairWork& work, std::vector<int32_t>& changed) {
   const auto start = std::chrono::steady_clock::now();
   const auto& deadline = work.Options().Deadline;
   const auto halfway = deadline ? std::optional(start + (*deadline - start) / 2) : std::nullopt;
-  for (std::size_t i = 0; i < changed.size(); ++i) {
+  int32_t slowChecksLeft = SlowMoveChecks;
+  for (std::size_t i = 0; i < changed.size() && slowChecksLeft > 0; ++i) {
     if (halfway && std::chrono::steady_clock::now() >= *halfway) return;
-    MoveChange(work, changed, i);
+    MoveChange(work, changed, i, slowChecksLeft);
   }
 }
 
@@ -559,12 +571,12 @@ struct Attempt {
   int64_t Checks = 0;
 };
 
+// Passes 1 and 2; pass 2 gives up once `giveUpAt` changes are kept.
 bool RunAttempt(RepairWork& work, Fairness first, const std::vector<int32_t>& differing, Attempt& attempt,
-                RepairOutcome& failure) {
+                RepairOutcome& failure, std::size_t giveUpAt = SIZE_MAX) {
   const bool made = ChangeGreedily(work, first, differing, attempt.Changed, failure);
   attempt.GreedyChanges = static_cast<int32_t>(attempt.Changed.size());
-  attempt.Complete = made && PruneChanges(work, attempt.Changed);
-  if (attempt.Complete) MoveChangesOutOfSight(work, attempt.Changed);
+  attempt.Complete = made && PruneChanges(work, attempt.Changed, giveUpAt);
   attempt.Checks = work.Checks();
   return made;
 }
@@ -572,28 +584,44 @@ bool RunAttempt(RepairWork& work, Fairness first, const std::vector<int32_t>& di
 // The other ways of choosing candidates, each tried while the attempts so
 // far took at most a quarter of the time: none is best on every picture
 // (on the repair corpus' 50 x 50 drawings under line logic each won on
-// some), and the fewest changes win.
+// some), and the fewest changes win. Each shares `memo` with the first
+// attempt, and gives up once it cannot beat the best so far.
 void TryOtherWays(const PictureCells& picture, const RepairOptions& options, Fairness first,
-                  const std::vector<int32_t>& differing, const RepairWork& timer,
-                  std::chrono::steady_clock::duration firstTook, Attempt& best, int64_t& checks) {
+                  const std::vector<int32_t>& differing, const RepairWork& timer, VerdictMemo& memo, Attempt& best,
+                  int64_t& checks) {
+  const int64_t firstChecks = best.Checks;
   for (const CandidateWay way : {CandidateWay::TightFirst, CandidateWay::SpreadOnly}) {
     if (timer.PastShare(1, 4)) return;
-    // Twice the first attempt's time and half the time left at most: a
-    // quick repair stays quick, and pass 3 keeps some time.
+    // Twice the first attempt's checks and half the time left at most: a
+    // quick repair stays quick, and pass 3 keeps some time. (Twice the
+    // first attempt's time instead made the outcome hang on the machine's
+    // load: on a 30 x 30 drawing of thin lines the way that won needed 1.6
+    // times as long.)
     RepairOptions share = options;
-    const auto now = std::chrono::steady_clock::now();
-    share.Deadline = now + 2 * firstTook;
     if (options.Deadline) {
-      share.Deadline = std::min(*share.Deadline, now + (*options.Deadline - std::min(now, *options.Deadline)) / 2);
+      const auto now = std::chrono::steady_clock::now();
+      share.Deadline = now + (*options.Deadline - std::min(now, *options.Deadline)) / 2;
     }
-    RepairWork work(picture, share);
+    RepairWork work(picture, share, &memo);
+    work.LimitChecks(2 * firstChecks);
     work.SetWay(way);
     Attempt other;
     RepairOutcome failure = RepairOutcome::NotFound;
-    const bool made = RunAttempt(work, first, differing, other, failure);
+    const bool made = RunAttempt(work, first, differing, other, failure, best.Changed.size());
     checks += other.Checks;
     if (made && other.Complete && other.Changed.size() < best.Changed.size()) best = std::move(other);
   }
+}
+
+// Pass 2b on the changes the ways agreed on as the fewest: a move keeps
+// their count, which is all the ways are compared by, so only the
+// winner's changes are moved. Returns the checks it took.
+int64_t MoveWinnerOutOfSight(const PictureCells& picture, const RepairOptions& options, VerdictMemo& memo,
+                             std::vector<int32_t>& changed) {
+  RepairWork work(picture, options, &memo);
+  for (const int32_t cell : changed) work.Flip(cell);
+  MoveChangesOutOfSight(work, changed);
+  return work.Checks();
 }
 
 }  // namespace
@@ -604,7 +632,8 @@ int32_t FindLineOpenCells(const PictureCells& cells, std::vector<uint8_t>& open)
 }
 
 RepairResult RepairCells(const PictureCells& picture, const RepairOptions& options) {
-  RepairWork work(picture, options);
+  VerdictMemo memo;
+  RepairWork work(picture, options, &memo);
   std::vector<int32_t> differing;
   const Fairness first = FirstVerdict(work, differing);
   if (first == Fairness::Fair) return Finish(picture, RepairOutcome::AlreadyFair, work.Checks());
@@ -615,17 +644,16 @@ RepairResult RepairCells(const PictureCells& picture, const RepairOptions& optio
 
   Attempt attempt;
   RepairOutcome failure = RepairOutcome::NotFound;
-  const auto start = std::chrono::steady_clock::now();
   if (!RunAttempt(work, first, differing, attempt, failure)) return Finish(picture, failure, work.Checks());
-  const auto firstTook = std::chrono::steady_clock::now() - start;
   int64_t checks = attempt.Checks;
   if (attempt.Complete && attempt.Changed.size() > 1) {
-    TryOtherWays(picture, options, first, differing, work, firstTook, attempt, checks);
+    TryOtherWays(picture, options, first, differing, work, memo, attempt, checks);
   }
   std::vector<int32_t> changed = std::move(attempt.Changed);
   bool complete = attempt.Complete;
+  if (complete) checks += MoveWinnerOutOfSight(picture, options, memo, changed);
   if (complete && changed.size() > 1) {
-    RepairWork original(picture, options);
+    RepairWork original(picture, options, &memo);
     complete = SearchSmallSets(original, unsettled, changed);
     checks += original.Checks();
   }

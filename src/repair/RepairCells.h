@@ -5,12 +5,14 @@
 // Fair means unique (the solver finds exactly one solution) or, when asked,
 // solved by line logic alone. Line logic that leaves no cell open is fair
 // by either rule without a full solve; a full solve gets the picture as its
-// known solution, so that a second solution near it shows at once (with a
-// sixteenth of the check's time first, as the search near it takes a share
-// of the time it is given; then the whole search with all of it), and a
-// solve that runs out of its share of the time decides nothing (it is
-// asked again with more time, or the repair goes on). A picture fair as
-// given is left alone. The repair works in these passes:
+// known solution, so that a second solution near it shows at once (the
+// search near it within a fixed work for each cell, so that a unique
+// picture pays the same for it whatever the time left), and a solve that
+// runs out of its share of the time decides nothing (it is asked again
+// with more time, or the repair goes on). Every verdict the solver gives
+// is remembered for the rest of the repair: its passes and ways come back
+// to the same pictures. A picture fair as given is left alone. The repair
+// works in these passes:
 //   1. Greedy: while the puzzle is not fair, take the unsettled cells
 //      (where two solutions differ and their neighbours; else the smallest
 //      regions of the cells line logic leaves open, with their
@@ -24,12 +26,14 @@
 //      large picture whose open cells settle too slowly for the time left
 //      makes one change in each of its smallest regions per round.
 //   2. Pruning: try undoing each change, the most seen first; keep it
-//      undone while the picture stays fair. Then each change that shows
-//      more than a cell near it would is moved there when the picture stays
-//      fair.
+//      undone while the picture stays fair.
 //   Passes 1 and 2 run again with other ways of picking candidates (lines
 //   with the least room to spare first; an even spread) while time allows,
-//   and the fewest changes win.
+//   each within twice the checks of the first, and given up once it keeps
+//   as many changes as the best so far; the fewest changes win. Then each
+//   of the winner's changes that shows more than a cell near it would is
+//   moved there when the picture stays fair (by a quick check; after four
+//   quick checks that ran out of time, no more moves are tried).
 //   3. Where it is cheap (small pictures, a small unsettled area), every
 //      set of one or two changes, when that is fewer than passes 1 and 2
 //      found, is tried on the picture as drawn, the least seen first.

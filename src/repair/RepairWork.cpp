@@ -22,25 +22,30 @@ constexpr std::size_t LargestPattern = 256;
 // The least time a candidate's full solve gets (see CheckDeadline).
 constexpr std::chrono::milliseconds CheckTimeFloor{250};
 
-// The solver's verdict on `clues` by `options`, asked first with a
-// sixteenth of the time to the deadline. The search for a second solution
-// near the known one takes a fixed share of the time it is given (a
-// quarter), which on a unique picture is most of the proof: a 30 x 30 line
-// drawing given 1 s is proved unique in 0.2 s, given 50 ms in 30 ms. A
-// check that needs more is asked again with the whole time and without the
-// known solution: what lies near it was searched in the first solve, and
-// what is left is the whole search's. With `quickOnly`, the first solve's
-// verdict, undecided or not.
-SolveResult SolveQuickFirst(const PuzzleClues& clues, const SolveOptions& options, bool quickOnly) {
-  const Clock::time_point now = Clock::now();
-  if (!options.Deadline || now >= *options.Deadline) return SolvePuzzle(clues, options);
-  SolveOptions quick = options;
-  quick.Deadline = now + (*options.Deadline - now) / 16;
-  const SolveResult first = SolvePuzzle(clues, quick);
-  if (first.Outcome != Verdict::Undecided || quickOnly) return first;
-  SolveOptions whole = options;
-  whole.KnownSolution = {};
-  return SolvePuzzle(clues, whole);
+// The work each look near the known solution may take (SolveOptions::
+// NearWork), for each cell of the picture. A repair checks hundreds of
+// pictures, most of them unique, on which the look finds nothing and only
+// its allowance bounds it: given a share of the time instead, it took 15
+// ms of each 20 ms check of a 30 x 30 drawing of thin lines, and more the
+// longer the deadline. There, every second solution it found took less
+// than 600 units a cell (the most 545000 units on 900 cells); searching
+// every window took up to 70 million.
+constexpr std::size_t NearWorkPerCell = 1024;
+
+// The work the search of a check may spend before the SAT solver takes
+// over (SolveOptions::SatHandoverWork): the pictures a repair checks whose
+// search needs more than this mostly need far more (the 30 x 30 drawing's
+// unique ones that the SAT solver decided in 70 to 190 ms, after 35 ms
+// of search at the solver's default allowance and 3 ms at this one).
+constexpr std::size_t CheckSatHandoverWork = std::size_t{1} << 20;
+
+// A cell's share of a picture's hash (splitmix64 of its index): flipping
+// the cell xors it in or out.
+uint64_t CellKey(std::size_t cell) {
+  uint64_t key = static_cast<uint64_t>(cell) + 0x9E3779B97F4A7C15u;
+  key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9u;
+  key = (key ^ (key >> 27)) * 0x94D049BB133111EBu;
+  return key ^ (key >> 31);
 }
 
 bool Differ(const std::vector<uint16_t>& costs) {
@@ -64,14 +69,55 @@ int32_t CountLineOpenCells(const PuzzleClues& clues, LineSolver& solver, std::ve
   return openCount;
 }
 
-RepairWork::RepairWork(const PictureCells& picture, const RepairOptions& options)
+// The most cells a VerdictMemo keeps, all its pictures together: for the
+// verdicts 32 MB, a few thousand pictures of a 64 x 64 picture's repair, a
+// few hundred of a 300 x 300 one's; for the counts of open cells half that.
+constexpr std::size_t MemoCellLimit = std::size_t{1} << 25;
+constexpr std::size_t OpenMemoCellLimit = std::size_t{1} << 24;
+
+const VerdictMemo::Entry* VerdictMemo::Find(const std::vector<Cell>& cells, uint64_t hash) const {
+  const auto [first, last] = Entries.equal_range(hash);
+  for (auto entry = first; entry != last; ++entry) {
+    if (entry->second.Cells == cells) return &entry->second.Verdict;
+  }
+  return nullptr;
+}
+
+void VerdictMemo::Add(const std::vector<Cell>& cells, uint64_t hash, Entry entry) {
+  if (StoredCells + cells.size() > MemoCellLimit || Find(cells, hash) != nullptr) return;
+  StoredCells += cells.size();
+  Entries.emplace(hash, Stored{cells, std::move(entry)});
+}
+
+std::optional<int32_t> VerdictMemo::FindOpen(const std::vector<Cell>& cells, uint64_t hash) const {
+  const auto [first, last] = OpenCounts.equal_range(hash);
+  for (auto entry = first; entry != last; ++entry) {
+    if (entry->second.Cells == cells) return entry->second.Open;
+  }
+  return std::nullopt;
+}
+
+void VerdictMemo::AddOpen(const std::vector<Cell>& cells, uint64_t hash, int32_t open) {
+  if (StoredOpenCells + cells.size() > OpenMemoCellLimit) return;
+  StoredOpenCells += cells.size();
+  OpenCounts.emplace(hash, StoredOpen{cells, open});
+}
+
+RepairWork::RepairWork(const PictureCells& picture, const RepairOptions& options, VerdictMemo* memo)
     : Opts(options),
       Start(Clock::now()),
       Picture(picture),
       Clues(CluesFromCells(picture)),
-      CostsDiffer(Differ(options.ChangeCost)) {}
+      CostsDiffer(Differ(options.ChangeCost)),
+      Memo(memo) {
+  for (std::size_t i = 0; i < Picture.Values.size(); ++i) {
+    if (Picture.Values[i] == Cell::Filled) PictureHash ^= CellKey(i);
+  }
+}
 
-bool RepairWork::Expired() const { return Opts.Deadline && Clock::now() >= *Opts.Deadline; }
+bool RepairWork::Expired() const {
+  return (CheckLimit && CheckCount >= *CheckLimit) || (Opts.Deadline && Clock::now() >= *Opts.Deadline);
+}
 
 bool RepairWork::PastShare(int32_t part, int32_t whole) const {
   if (!Opts.Deadline) return false;
@@ -82,6 +128,7 @@ bool RepairWork::PastShare(int32_t part, int32_t whole) const {
 void RepairWork::Flip(int32_t cell) {
   Cell& value = CheckedAt(Picture.Values, cell);
   value = Flipped(value);
+  PictureHash ^= CellKey(ToSize(cell));
   const int32_t row = cell / Picture.Width;
   const int32_t column = cell % Picture.Width;
   Clues.Rows[ToSize(row)] = RunLengths(GridRow(Picture, row));
@@ -101,6 +148,15 @@ uint32_t RepairWork::Look(int32_t cell) const {
 }
 
 int32_t RepairWork::LineOpen(std::vector<int32_t>* cells) {
+  // The ways of choosing candidates score many of the same pictures (under
+  // the unique rule the spread way all of the regions-first way's: 40 % of
+  // the counts on a 30 x 30 drawing).
+  if (cells == nullptr && Memo) {
+    if (const std::optional<int32_t> known = Memo->FindOpen(Picture.Values, PictureHash)) return *known;
+    const int32_t count = CountLineOpenCells(Clues, LineLogic, nullptr);
+    Memo->AddOpen(Picture.Values, PictureHash, count);
+    return count;
+  }
   const int32_t count = CountLineOpenCells(Clues, LineLogic, cells ? &Marks : nullptr);
   if (cells) {
     cells->clear();
@@ -135,12 +191,24 @@ Fairness RepairWork::Judge(std::vector<int32_t>* differing, CheckLength length) 
   ++CheckCount;
   if (LineOpen(nullptr) == 0) return Fairness::Fair;
   if (Opts.Rule == FairnessRule::LineLogicAlone) return Fairness::NotFair;
+  if (KnownPatternFits(differing)) return Fairness::NotFair;
+  if (const VerdictMemo::Entry* known = Memo ? Memo->Find(Picture.Values, PictureHash) : nullptr) {
+    if (known->Verdict == Fairness::Fair) return Fairness::Fair;
+    // As after the solve that found it: its pattern is tried first.
+    if (differing) *differing = known->Differing;
+    NotePattern(known->Differing);
+    return Fairness::NotFair;
+  }
   SolveOptions solveOptions;
   solveOptions.Deadline = CheckDeadline(length);
-  if (KnownPatternFits(differing)) return Fairness::NotFair;
   solveOptions.KnownSolution = Picture.Values;
-  const SolveResult result = SolveQuickFirst(Clues, solveOptions, length == CheckLength::Quick);
-  if (result.Outcome == Verdict::Unique) return Fairness::Fair;
+  solveOptions.NearWork = NearWorkPerCell * Picture.Values.size();
+  solveOptions.SatHandoverWork = CheckSatHandoverWork;
+  const SolveResult result = SolvePuzzle(Clues, solveOptions);
+  if (result.Outcome == Verdict::Unique) {
+    if (Memo) Memo->Add(Picture.Values, PictureHash, {Fairness::Fair, {}});
+    return Fairness::Fair;
+  }
   if (result.Outcome != Verdict::NotUnique) return Fairness::Undecided;
   std::vector<int32_t> pattern;
   const std::size_t count = std::min(result.First.size(), result.Second.size());
@@ -148,6 +216,7 @@ Fairness RepairWork::Judge(std::vector<int32_t>* differing, CheckLength length) 
     if (result.First[i] != result.Second[i]) pattern.push_back(static_cast<int32_t>(i));
   }
   if (differing) *differing = pattern;
+  if (Memo) Memo->Add(Picture.Values, PictureHash, {Fairness::NotFair, pattern});
   NotePattern(std::move(pattern));
   return Fairness::NotFair;
 }
@@ -208,5 +277,6 @@ std::optional<Clock::time_point> RepairWork::CheckDeadline(CheckLength length) c
     const Clock::time_point capped = now + *Opts.CheckTimeCap;
     end = end ? std::min(*end, capped) : capped;
   }
+  if (length == CheckLength::Quick && end) end = now + (*end - now) / 16;
   return end;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "repair/RepairCells.h"
@@ -16,8 +17,8 @@ enum class Fairness { Fair, NotFair, Undecided };
 // How much of the time left one full solve may take: a candidate's share
 // (a tenth, so that one hard puzzle cannot use up the whole time), or a
 // long one (half) for a verdict the repair cannot go on without, or a
-// quick one (a sixteenth of the share, the first part of every check) for
-// a choice the repair can go without.
+// quick one (a sixteenth of the share) for a choice the repair can go
+// without.
 enum class CheckLength { Share, Long, Quick };
 
 // How pass 1 picks the cells it tries when no second solution points the
@@ -26,13 +27,52 @@ enum class CheckLength { Share, Long, Quick };
 // their lines the least room to spare; or the spread sample alone.
 enum class CandidateWay { RegionsFirst, TightFirst, SpreadOnly };
 
+// The solver's verdicts on the pictures one repair has checked (and the
+// counts of the cells line logic leaves open on them), shared by
+// its passes and its ways of choosing candidates, which mostly walk the same
+// pictures again: under the unique rule the regions-first way and the
+// spread one differ only where no second solution points the way. A
+// verdict the solver decided does not depend on the time it was given, so
+// it holds for every later check of the same picture.
+class VerdictMemo {
+ public:
+  struct Entry {
+    Fairness Verdict = Fairness::Undecided;
+    std::vector<int32_t> Differing;  // NotFair: where two solutions differ
+  };
+  const Entry* Find(const std::vector<Cell>& cells, uint64_t hash) const;
+  void Add(const std::vector<Cell>& cells, uint64_t hash, Entry entry);
+  // How many cells line logic leaves open on a picture, as counted before
+  // (LineOpen).
+  std::optional<int32_t> FindOpen(const std::vector<Cell>& cells, uint64_t hash) const;
+  void AddOpen(const std::vector<Cell>& cells, uint64_t hash, int32_t open);
+
+ private:
+  struct Stored {
+    std::vector<Cell> Cells;
+    Entry Verdict;
+  };
+  struct StoredOpen {
+    std::vector<Cell> Cells;
+    int32_t Open = 0;
+  };
+  std::unordered_multimap<uint64_t, Stored> Entries;
+  std::unordered_multimap<uint64_t, StoredOpen> OpenCounts;
+  std::size_t StoredCells = 0;
+  std::size_t StoredOpenCells = 0;
+};
+
 class RepairWork {
  public:
-  RepairWork(const PictureCells& picture, const RepairOptions& options);
+  // With `memo`, verdicts are looked up there before a solve and kept
+  // there after one.
+  RepairWork(const PictureCells& picture, const RepairOptions& options, VerdictMemo* memo = nullptr);
 
   const PictureCells& Cells() const { return Picture; }
   const RepairOptions& Options() const { return Opts; }
   int64_t Checks() const { return CheckCount; }
+  // Expired once `checks` fairness checks were made (and at the deadline).
+  void LimitChecks(int64_t checks) { CheckLimit = checks; }
   bool Expired() const;
   // Whether `part`/`whole` of the time from the start to the deadline has
   // passed (never without a deadline).
@@ -64,10 +104,12 @@ class RepairWork {
   int32_t LineOpenNear(int32_t cell, const std::vector<int32_t>& open);
 
   // Whether the picture as it is now is fair. Line logic that leaves no
-  // cell open says fair at once; else, under the unique rule, the solver
-  // decides, with the picture as the known solution (a second solution near
-  // it shows in milliseconds). When it is not unique and `differing` is
-  // given, it receives the cells where two solutions differ.
+  // cell open says fair at once; else, under the unique rule, a second
+  // solution found before that fits says not fair, then a verdict on the
+  // same picture in the memo, then the solver decides, with the picture as
+  // the known solution (a second solution near it shows in milliseconds).
+  // When it is not unique and `differing` is given, it receives the cells
+  // where two solutions differ.
   Fairness Judge(std::vector<int32_t>* differing = nullptr, CheckLength length = CheckLength::Share);
 
  private:
@@ -92,6 +134,11 @@ class RepairWork {
   // swap mostly fits again once the change that broke it is undone.
   std::vector<std::vector<int32_t>> Patterns;
   int64_t CheckCount = 0;
+  std::optional<int64_t> CheckLimit;
+  VerdictMemo* Memo = nullptr;
+  // The picture's cells hashed (CellKey of each filled cell, xored), kept
+  // up to date by Flip, for Memo.
+  uint64_t PictureHash = 0;
 };
 
 // The cells line logic leaves open on `clues`, from nothing known: how

@@ -190,10 +190,10 @@ bool Search::IsOtherSolution(const std::vector<::Cell>& solution) const {
 }
 
 // Looks for a solution other than First near it (LookNearFirst), within
-// NearWorkBudget and a share of the time left. True when one is found (in
-// Found). The cells are left as they were, and so are the deadline and,
-// when nothing is found, the counts the verdict line reports (they
-// measure the puzzle's own search).
+// NearWorkBudget (or SolveOptions::NearWork when less) and a share of the
+// time left. True when one is found (in Found). The cells are left as they
+// were, and so are the deadline and, when nothing is found, the counts the
+// verdict line reports (they measure the puzzle's own search).
 bool Search::FindSolutionNearFirst() {
   const int64_t nodes = Nodes;
   const int64_t probes = Probes;
@@ -202,7 +202,7 @@ bool Search::FindSolutionNearFirst() {
   HandoverWork = NoBudget;
   CurrentGoal = Goal::OtherSolution;
   if (Options.Deadline) Deadline = Clock::now() + (*Options.Deadline - Clock::now()) / NearTimeShareDivisor;
-  const std::size_t budget = NearWorkFor(Cells.size());
+  const std::size_t budget = std::min(NearWorkFor(Cells.size()), Options.NearWork.value_or(NoBudget));
   const bool found = LookNearFirst(Work > NoBudget - budget ? NoBudget : Work + budget);
   // The share of the time ended only this job; the deadline itself is
   // seen at the next look at the clock.

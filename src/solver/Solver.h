@@ -60,6 +60,12 @@ struct SolveOptions {
   // when it does not satisfy the clues; the verdict is the same with it
   // or without it.
   std::span<const Cell> KnownSolution;
+  // With a known solution: the most work, in line solver work units, each
+  // look near it may take (on top of its share of the time left); unset,
+  // an allowance that grows with the picture. A caller that asks about
+  // many small puzzles sets it, so that a unique one pays a bounded part of
+  // its proof here whatever its deadline, and the same part each time.
+  std::optional<std::size_t> NearWork;
   // The SAT solver's memory is given back on a thread of its own once it
   // has answered (SatOptions::FreeInBackground): freeing a large encoding
   // takes up to a second or more, which the verdict need not wait for.

@@ -257,6 +257,33 @@ TEST(RepairCellsTest, EveryLengthOfCheckGivesTheSameVerdict) {
   }
 }
 
+// A verdict kept in a memo answers a later check of the same picture, in
+// the same work or another one that shares the memo, with the same cells
+// where two solutions differ; a picture one flip away is solved afresh.
+TEST(RepairCellsTest, ASharedMemoGivesEveryCheckOfAPictureTheSameVerdict) {
+  RepairOptions options;
+  VerdictMemo memo;
+  const PictureCells unfair = Grid(UnfairPictures.front());
+  RepairWork first(unfair, options, &memo);
+  std::vector<int32_t> differing;
+  ASSERT_EQ(first.Judge(&differing), Fairness::NotFair);
+  ASSERT_FALSE(differing.empty());
+  RepairWork second(unfair, options, &memo);
+  std::vector<int32_t> again;
+  EXPECT_EQ(second.Judge(&again), Fairness::NotFair);
+  EXPECT_EQ(again, differing);
+  // Flipped and back: the hash follows the cells.
+  second.Flip(0);
+  second.Flip(0);
+  EXPECT_EQ(second.Judge(&again), Fairness::NotFair);
+  EXPECT_EQ(again, differing);
+  const PictureCells guess = Grid(GuessPicture);
+  for (int round = 0; round < 2; ++round) {
+    RepairWork work(guess, options, &memo);
+    EXPECT_EQ(work.Judge(), Fairness::Fair) << round;
+  }
+}
+
 TEST(RepairCellsTest, RepairsWithEveryCheckCutShortAreStillFair) {
   RepairOptions options;
   options.CheckTimeCap = std::chrono::steady_clock::duration::zero();

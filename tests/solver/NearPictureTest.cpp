@@ -91,6 +91,29 @@ TEST(NearPictureTest, UniquePicturesStayUnique) {
   }
 }
 
+// SolveOptions::NearWork bounds the look near the picture, never the
+// verdict: with none at all the whole search finds the stroke's other
+// solution, and a unique picture stays unique.
+TEST(NearPictureTest, TheNearWorkBoundsTheLookButNotTheVerdict) {
+  const int32_t size = 60;
+  Bits stroke = FramedPicture(size);
+  for (int32_t i = 0; i < 12; ++i) Fill(stroke, size, 20 + i, 30 + i / 4);
+  const Bits framed = FramedPicture(size);
+  for (const std::size_t work : {std::size_t{0}, std::size_t{1} << 30}) {
+    SolveOptions options;
+    options.NearWork = work;
+    options.KnownSolution = stroke;
+    const PuzzleClues strokeClues = CluesOf(size, size, stroke);
+    const SolveResult notUnique = SolvePuzzle(strokeClues, options);
+    ASSERT_EQ(notUnique.Outcome, Verdict::NotUnique) << work;
+    EXPECT_EQ(notUnique.FoundNearKnown, work > 0);
+    EXPECT_TRUE(SatisfiesClues(strokeClues, notUnique.Second));
+    EXPECT_NE(notUnique.Second, stroke);
+    options.KnownSolution = framed;
+    EXPECT_EQ(SolvePuzzle(CluesOf(size, size, framed), options).Outcome, Verdict::Unique) << work;
+  }
+}
+
 TEST(NearPictureTest, AGridThatIsNotASolutionIsIgnored) {
   const int32_t size = 20;
   const Bits picture = FramedPicture(size);
