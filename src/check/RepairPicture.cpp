@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <span>
+#include <thread>
 
 #include "check/CheckInput.h"
+#include "check/CheckOptions.h"
 #include "check/CheckReport.h"
 #include "check/MessageText.h"
 #include "core/Utf.h"
@@ -203,6 +205,11 @@ int RepairPicture(const std::string& path, const CheckOptions& options) {
   // the threshold show least.
   repairOptions.ChangeCost = PixelChangeCosts(pixels);
   repairOptions.Deadline = DeadlineAfter(options.TimeLimitSeconds);
+  // With one picture repaired at a time, on a processor of two cores or
+  // more, a core is free for the line-logic repair that insures the unique
+  // one; a batch's threads use the cores.
+  repairOptions.LineInsurance =
+      (JobsOf(options) == 1 || options.Pictures.size() == 1) && std::thread::hardware_concurrency() >= 2;
   RepairResult result = RepairCells(cells, repairOptions);
   HoldToLimits(result, repairOptions, cells);
   if (result.Outcome != RepairOutcome::Repaired) {

@@ -6,10 +6,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #include "core/Checked.h"
+#include "core/FailRun.h"
 #include "repair/RepairRegions.h"
 #include "repair/RepairWork.h"
 #include "solver/Clues.h"
@@ -631,7 +636,10 @@ int32_t FindLineOpenCells(const PictureCells& cells, std::vector<uint8_t>& open)
   return CountLineOpenCells(CluesFromCells(cells), solver, &open);
 }
 
-RepairResult RepairCells(const PictureCells& picture, const RepairOptions& options) {
+namespace {
+
+// The repair under one rule: passes 1 to 3 as RepairCells.h describes.
+RepairResult RepairUnderRule(const PictureCells& picture, const RepairOptions& options) {
   VerdictMemo memo;
   RepairWork work(picture, options, &memo);
   std::vector<int32_t> differing;
@@ -671,4 +679,72 @@ RepairResult RepairCells(const PictureCells& picture, const RepairOptions& optio
   result.CutShort = !complete;
   result.GreedyChanges = attempt.GreedyChanges;
   return result;
+}
+
+// A failure on the insurance's thread (memory exhausted, a failed check)
+// ends only the insurance: the thread's failure handler throws this.
+struct InsuranceFailed {};
+
+[[noreturn]] void ThrowInsuranceFailed(const std::u16string&) { throw InsuranceFailed{}; }
+
+// The repair under the line-logic rule that insures the unique one
+// (RepairOptions::LineInsurance), on a thread of its own from construction
+// on; Stop ends it early (it sees the flag between checks) and waits.
+class LineInsurance {
+ public:
+  LineInsurance(const PictureCells& picture, const RepairOptions& options) : Options(options) {
+    Options.Rule = FairnessRule::LineLogicAlone;
+    Options.LineInsurance = false;
+    Options.Stop = &StopFlag;
+    try {
+      Thread = std::thread([this, &picture] { Run(picture); });
+    } catch (const std::system_error&) {
+      // No thread (the WebAssembly build): no insurance.
+    }
+  }
+  LineInsurance(const LineInsurance&) = delete;
+  LineInsurance& operator=(const LineInsurance&) = delete;
+  ~LineInsurance() { Stop(); }
+
+  bool Started() const { return Thread.joinable(); }
+  void Stop() {
+    StopFlag.store(true);
+    if (Thread.joinable()) Thread.join();
+  }
+  // Waits for the insurance's own end (its deadline at the latest).
+  RepairResult Take() {
+    if (Thread.joinable()) Thread.join();
+    return std::move(Result);
+  }
+
+ private:
+  void Run(const PictureCells& picture) {
+    SetFailHandler(ThrowInsuranceFailed);
+    try {
+      Result = RepairUnderRule(picture, Options);
+    } catch (const InsuranceFailed&) {
+      Result = RepairResult{};
+    } catch (const std::bad_alloc&) {
+      Result = RepairResult{};
+    }
+  }
+
+  RepairOptions Options;
+  std::atomic<bool> StopFlag{false};
+  RepairResult Result;
+  std::thread Thread;
+};
+
+}  // namespace
+
+RepairResult RepairCells(const PictureCells& picture, const RepairOptions& options) {
+  if (!options.LineInsurance || options.Rule != FairnessRule::Unique) return RepairUnderRule(picture, options);
+  LineInsurance insurance(picture, options);
+  RepairResult unique = RepairUnderRule(picture, options);
+  const bool answered = unique.Outcome == RepairOutcome::Repaired || unique.Outcome == RepairOutcome::AlreadyFair;
+  if (answered || !insurance.Started()) return unique;
+  RepairResult line = insurance.Take();
+  if (line.Outcome != RepairOutcome::Repaired) return unique;
+  line.FairnessChecks += unique.FairnessChecks;
+  return line;
 }

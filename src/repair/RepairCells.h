@@ -40,6 +40,7 @@
 // When the deadline comes after a fair picture was found, that picture is
 // the answer (CutShort).
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -76,6 +77,17 @@ struct RepairOptions {
   // the share alone. A check cut short decides nothing: the repair goes on
   // or asks again with more time. Tests set it near zero to see that.
   std::optional<std::chrono::steady_clock::duration> CheckTimeCap;
+  // Under the unique rule: a repair under the line-logic rule runs on a
+  // second thread beside it, as insurance, and its picture is taken when
+  // the unique rule finds none in time (a picture line logic solves has
+  // one solution). On the hardest drawings every changed picture needs a
+  // long proof of uniqueness, where line logic settles one within
+  // seconds. Set only where a core is free for it (velmora-check checking
+  // one file at a time); where no thread can be started it is skipped.
+  bool LineInsurance = false;
+  // When given: the repair stops, as at its deadline, once this is true
+  // (set by another thread).
+  const std::atomic<bool>* Stop = nullptr;
 };
 
 enum class RepairOutcome {

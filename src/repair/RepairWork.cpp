@@ -116,6 +116,7 @@ RepairWork::RepairWork(const PictureCells& picture, const RepairOptions& options
 }
 
 bool RepairWork::Expired() const {
+  if (Opts.Stop != nullptr && Opts.Stop->load(std::memory_order_relaxed)) return true;
   return (CheckLimit && CheckCount >= *CheckLimit) || (Opts.Deadline && Clock::now() >= *Opts.Deadline);
 }
 

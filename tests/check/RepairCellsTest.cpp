@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -288,6 +289,34 @@ TEST(RepairCellsTest, RepairsWithEveryCheckCutShortAreStillFair) {
   RepairOptions options;
   options.CheckTimeCap = std::chrono::steady_clock::duration::zero();
   for (const auto& rows : UnfairPictures) RepairAndCheck(Grid(rows), options);
+}
+
+TEST(RepairCellsTest, TheLineLogicInsuranceLeavesTheUniqueRulesAnswer) {
+  // With the line-logic repair running beside it, the unique rule's
+  // answer is the one given, the same changes as without it: the
+  // insurance is taken only when the unique rule finds nothing.
+  for (const auto& rows : UnfairPictures) {
+    const PictureCells picture = Grid(rows);
+    RepairOptions alone;
+    alone.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    RepairOptions insured = alone;
+    insured.LineInsurance = true;
+    const RepairResult expected = RepairCells(picture, alone);
+    const RepairResult result = RepairCells(picture, insured);
+    ASSERT_EQ(result.Outcome, expected.Outcome) << rows.front();
+    EXPECT_EQ(result.Changed, expected.Changed) << rows.front();
+    EXPECT_TRUE(IsFair(result.Cells, FairnessRule::Unique)) << rows.front();
+  }
+}
+
+TEST(RepairCellsTest, AStoppedRepairEndsAsAtItsDeadline) {
+  const std::atomic<bool> stopped{true};
+  RepairOptions options;
+  options.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  options.Stop = &stopped;
+  const RepairResult result = RepairCells(Grid(UnfairPictures.front()), options);
+  EXPECT_EQ(result.Outcome, RepairOutcome::TimedOut);
+  EXPECT_TRUE(result.Changed.empty());
 }
 
 TEST(RepairCellsTest, AnUndecidedFirstCheckStillGetsAnAnswer) {
