@@ -756,14 +756,19 @@ def differential_inputs(data, repo, work):
     return inputs
 
 
-def dump_finished(dump, grid_file):
-    """Whether a grid dump ended with a status it gives and its grid written
-    in full ("refused" or a whole P6 header)."""
+def finished_grid(dump, grid_file):
+    """The grid a dump wrote, when it ended with a status it gives and wrote
+    it in full ("refused" or a whole P6 header); otherwise None: a dump that
+    ended without writing its grid in full (seen under Wine on a busy
+    machine, where its loader crashes on a file) counts as one that
+    crashed."""
     if dump.returncode not in (0, 2) or not os.path.exists(grid_file):
-        return False
+        return None
     with open(grid_file, "rb") as f:
         grid = f.read()
-    return grid == b"refused\n" or re.match(rb"P6\n(\d+) (\d+)\n255\n", grid) is not None
+    if grid != b"refused\n" and re.match(rb"P6\n(\d+) (\d+)\n255\n", grid) is None:
+        return None
+    return grid
 
 
 def run_windows_dump(windows_build, picture, grid_file):
@@ -774,12 +779,12 @@ def run_windows_dump(windows_build, picture, grid_file):
     and reported; one that does not is noted."""
     command = [os.path.join(windows_build, "velmora_grid_dump.exe"), win_path(picture), win_path(grid_file)]
     dump = run_wine(command)
-    if dump_finished(dump, grid_file):
+    if finished_grid(dump, grid_file) is not None:
         return dump
     if os.path.exists(grid_file):
         os.remove(grid_file)
     again = run_wine(command)
-    if dump_finished(again, grid_file):
+    if finished_grid(again, grid_file) is not None:
         print("note: the Windows grid dump of %s crashed once (status %d) and ran in full the second time"
               % (picture, dump.returncode), flush=True)
     return again
@@ -805,15 +810,7 @@ def compare_one(label, source, linux_build, windows_build, work):
         else:
             dump = run_windows_dump(windows_build, picture, grid_file)
             run = run_wine([os.path.join(windows_build, "velmora", "velmora.exe"), win_path(picture)])
-        grid = None
-        if dump.returncode in (0, 2) and os.path.exists(grid_file):
-            with open(grid_file, "rb") as f:
-                grid = f.read()
-            # A dump that ended without writing its grid in full (seen under
-            # Wine on a busy machine, where its loader crashes on a file)
-            # counts as one that crashed.
-            if grid != b"refused\n" and re.match(rb"P6\n(\d+) (\d+)\n255\n", grid) is None:
-                grid = None
+        grid = finished_grid(dump, grid_file)
         page = None
         page_path = os.path.join(folder, side, "picture.html")
         if os.path.exists(page_path):
