@@ -435,15 +435,8 @@ const FrameAfterMs = 500;
 // Kept once what the page shows now has been drawn on the screen (or
 // after half a second: a hidden tab draws nothing).
 function drawn() {
-  return new Promise((resolve) => {
-    const late = setTimeout(resolve, 500);
-    requestAnimationFrame(() =>
-      setTimeout(() => {
-        clearTimeout(late);
-        resolve();
-      }, 0),
-    );
-  });
+  const frame = new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  return Promise.race([frame, milliseconds(500)]);
 }
 
 function milliseconds(count) {
