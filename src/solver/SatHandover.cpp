@@ -38,7 +38,7 @@ void RunRace(SatRace& race, const PuzzleClues& clues, std::optional<Clock::time_
 // true in every solution, are what the SAT solver will start from and
 // what its encoding is counted on (the search's cells later hold its
 // guesses).
-void Search::PrepareRace() {
+void Search::PrepareHandover() {
   if (HandoverWork == NoBudget) return;
   if (Options.RaceSat || !SatSolverCanTake(Clues)) RootCells = Cells;
 }

@@ -263,7 +263,7 @@ struct Search {
   SolveResult ResultOf(Verdict verdict) const;
 
   // The hand-over to the SAT solver, or the race with it (SatHandover.cpp).
-  void PrepareRace();
+  void PrepareHandover();
   void NoteRootCells(std::size_t mark);
   bool StartRace();
   bool StopsForSat();

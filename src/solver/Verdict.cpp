@@ -53,7 +53,7 @@ Verdict Search::DecideVerdict() {
   }
   SearchStartWork = Work;
   if (Interrupted()) return Verdict::Undecided;
-  PrepareRace();
+  PrepareHandover();
   if (Found.empty()) {
     if (!rootConsistent) return Verdict::NoSolution;
     if (UnknownCount == 0) RecordSolution();
