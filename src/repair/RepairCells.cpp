@@ -285,11 +285,10 @@ Fairness JudgeNow(RepairWork& work, std::vector<int32_t>& differing, int32_t& lo
   return work.Judge(&differing, CheckLength::Long);
 }
 
-// When the greedy pass gives up under a cap: a cap of changes, or locked
-// cells in the way.
+// When the greedy pass gives up: over a cap of changes, or out of cells to
+// change (locked cells in the way), which the result line tells apart.
 RepairOutcome OutOfCells(const RepairOptions& options) {
-  const bool locked = std::any_of(options.Locked.begin(), options.Locked.end(), [](uint8_t l) { return l != 0; });
-  return locked || options.MaxChanges ? RepairOutcome::OverChangeLimit : RepairOutcome::NotFound;
+  return options.MaxChanges ? RepairOutcome::OverChangeLimit : RepairOutcome::NotFound;
 }
 
 // The most changes pass 1 may pile up under MaxChanges: pruning and pass 3

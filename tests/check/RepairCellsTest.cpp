@@ -353,7 +353,7 @@ TEST(RepairCellsTest, LockedCellsNeverChange) {
   RepairOptions all;
   all.Locked.assign(4, 1);
   const RepairResult none = RepairCells(swap, all);
-  EXPECT_EQ(none.Outcome, RepairOutcome::OverChangeLimit);
+  EXPECT_EQ(none.Outcome, RepairOutcome::NotFound);
   EXPECT_EQ(none.Cells.Values, swap.Values);
   EXPECT_TRUE(none.Changed.empty());
 }

@@ -504,7 +504,10 @@ TEST_F(RepairProgramTest, KeepNeverChangesTheMaskedCells) {
   Write("all.bmp", Picture(std::vector<std::string>(5, "#####")));
   ProgramRun run = Run({"--repair", "--keep", "all.bmp", "cat.bmp"});
   EXPECT_EQ(run.ExitStatus, 1) << run.StandardOutput << run.StandardError;
-  EXPECT_NE(run.StandardOutput.find("cat.bmp: repair: no fair picture found"), std::string::npos) << run.StandardOutput;
+  EXPECT_NE(run.StandardOutput.find("cat.bmp: repair: no fair picture found that keeps the cells of the mask; nothing "
+                                    "written\n"),
+            std::string::npos)
+      << run.StandardOutput;
   EXPECT_EQ(ListFolder(Folder.Path), (std::vector<std::string>{"all.bmp", "cat.bmp"}));
 
   // The left half kept: a repair, if there is one, changes none of it.
