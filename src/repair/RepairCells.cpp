@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -693,7 +692,6 @@ class LineInsurance {
  public:
   LineInsurance(const PictureCells& picture, const RepairOptions& options) : Options(options) {
     Options.Rule = FairnessRule::LineLogicAlone;
-    Options.LineInsurance = false;
     Options.Stop = &StopFlag;
     try {
       Thread = std::thread([this, &picture] { Run(picture); });
@@ -721,9 +719,8 @@ class LineInsurance {
     SetFailHandler(ThrowInsuranceFailed);
     try {
       Result = RepairUnderRule(picture, Options);
-    } catch (const InsuranceFailed&) {
-      Result = RepairResult{};
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+      // InsuranceFailed, memory exhausted, or anything else: no insurance.
       Result = RepairResult{};
     }
   }
@@ -737,7 +734,11 @@ class LineInsurance {
 }  // namespace
 
 RepairResult RepairCells(const PictureCells& picture, const RepairOptions& options) {
-  if (!options.LineInsurance || options.Rule != FairnessRule::Unique) return RepairUnderRule(picture, options);
+  // A caller that stops the repair itself keeps it to one thread: the
+  // insurance answers to its own flag.
+  if (!options.LineInsurance || options.Rule != FairnessRule::Unique || options.Stop != nullptr) {
+    return RepairUnderRule(picture, options);
+  }
   LineInsurance insurance(picture, options);
   RepairResult unique = RepairUnderRule(picture, options);
   const bool answered = unique.Outcome == RepairOutcome::Repaired || unique.Outcome == RepairOutcome::AlreadyFair;

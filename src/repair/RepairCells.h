@@ -86,7 +86,7 @@ struct RepairOptions {
   // one file at a time); where no thread can be started it is skipped.
   bool LineInsurance = false;
   // When given: the repair stops, as at its deadline, once this is true
-  // (set by another thread).
+  // (set by another thread); it then runs without LineInsurance.
   const std::atomic<bool>* Stop = nullptr;
 };
 
