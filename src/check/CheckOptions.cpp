@@ -189,6 +189,10 @@ unsigned JobsOf(const CheckOptions& options) {
   return std::clamp(std::thread::hardware_concurrency(), 1u, MaxJobs);
 }
 
+bool CoreIsFree(const CheckOptions& options) {
+  return (JobsOf(options) == 1 || options.Pictures.size() == 1) && std::thread::hardware_concurrency() >= 2;
+}
+
 bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& options, std::string& error) {
   CheckOptions parsed;
   bool optionsEnded = false;

@@ -48,6 +48,12 @@ double EitherTimeOf(const CheckOptions& options);
 // cores (at least 1, at most MaxJobs).
 unsigned JobsOf(const CheckOptions& options);
 
+// Whether a core is free for a second thread on one picture's work (the
+// SAT solver's race, the repair's line-logic insurance): one picture is
+// checked at a time, on a processor of two cores or more. A batch's own
+// threads use the cores.
+bool CoreIsFree(const CheckOptions& options);
+
 // Reads the arguments after the program's name. False on a bad command
 // line, with the reason in `error`.
 bool ParseCheckOptions(std::span<const std::string> arguments, CheckOptions& options, std::string& error);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "check/CheckBatch.h"
@@ -67,11 +66,8 @@ int SolveAndReport(const std::string& name, const PuzzleClues& clues, const Pict
   if (picture != nullptr) solveOptions.KnownSolution = picture->Values;
   // The verdict does not wait for the SAT solver's memory to be freed.
   solveOptions.FreeSatInBackground = true;
-  // With one file checked at a time, on a processor of two cores or more,
-  // a core is free for the SAT solver to race the search on a hard puzzle;
-  // a batch's threads use the cores.
-  solveOptions.RaceSat =
-      (JobsOf(options) == 1 || options.Pictures.size() == 1) && std::thread::hardware_concurrency() >= 2;
+  // A free core lets the SAT solver race the search on a hard puzzle.
+  solveOptions.RaceSat = CoreIsFree(options);
   solveOptions.OnVerdict = [&](const SolveResult& verdict) {
     if (picture != nullptr && verdict.Outcome == Verdict::Unique) ExpectThePicture(*picture, verdict);
     PrintOutput(FormatVerdictLine(name, clues.Width, clues.Height, verdict, options.TimeLimitSeconds));

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <span>
-#include <thread>
 
 #include "check/CheckInput.h"
 #include "check/CheckOptions.h"
@@ -205,11 +204,8 @@ int RepairPicture(const std::string& path, const CheckOptions& options) {
   // the threshold show least.
   repairOptions.ChangeCost = PixelChangeCosts(pixels);
   repairOptions.Deadline = DeadlineAfter(options.TimeLimitSeconds);
-  // With one picture repaired at a time, on a processor of two cores or
-  // more, a core is free for the line-logic repair that insures the unique
-  // one; a batch's threads use the cores.
-  repairOptions.LineInsurance =
-      (JobsOf(options) == 1 || options.Pictures.size() == 1) && std::thread::hardware_concurrency() >= 2;
+  // A free core runs the line-logic repair that insures the unique one.
+  repairOptions.LineInsurance = CoreIsFree(options);
   RepairResult result = RepairCells(cells, repairOptions);
   HoldToLimits(result, repairOptions, cells);
   if (result.Outcome != RepairOutcome::Repaired) {
