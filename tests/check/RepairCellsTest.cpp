@@ -319,9 +319,9 @@ TEST(RepairCellsTest, AStoppedRepairEndsAsAtItsDeadline) {
   EXPECT_TRUE(result.Changed.empty());
 }
 
-TEST(RepairCellsTest, AnUndecidedFirstCheckStillGetsAnAnswer) {
-  // Blank and large: line logic settles it at once, whatever the solver's
-  // share of time.
+TEST(RepairCellsTest, APictureLineLogicSettlesIsFairWithoutTheSolver) {
+  // Blank and large: line logic settles it at once, so no solve is asked,
+  // however little time a solve would get.
   const PictureCells blank{600, 400, std::vector<Cell>(600u * 400u, Cell::Empty)};
   RepairOptions options;
   options.CheckTimeCap = std::chrono::steady_clock::duration::zero();
